@@ -1,0 +1,3 @@
+#include "markup/TableNormaliser.h"
+
+// Implemented with the markup toolkit.

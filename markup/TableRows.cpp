@@ -1,0 +1,3 @@
+#include "markup/TableRows.h"
+
+// Implemented with the markup toolkit.

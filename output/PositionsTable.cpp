@@ -1,0 +1,1 @@
+#include "output/PositionsTable.h"

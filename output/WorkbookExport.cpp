@@ -1,0 +1,1 @@
+#include "output/WorkbookExport.h"

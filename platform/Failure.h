@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform {
+
+// A failure that carries a message for the operator. Raised by the run's steps
+// and caught where the run decides what to do next; the message is shown in the
+// log as the failing operation words it.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+}  // namespace platform

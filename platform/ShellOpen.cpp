@@ -1,0 +1,29 @@
+#include "platform/ShellOpen.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace platform {
+
+bool OpenWithShell(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const auto native = QDir::toNativeSeparators(path).toStdWString();
+    const auto rc = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return rc > 32;
+#else
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    return QProcess::startDetached(opener, {path});
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The system's 8-bit code page: the ANSI code page on Windows, the locale's
+// encoding elsewhere. Characters it cannot hold are written as '?'.
+QByteArray ToSystemCodePage(const QString& text);
+QString FromSystemCodePage(const QByteArray& bytes);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The tests command: installs what is missing, then
+#   1. builds everything (warnings are errors) and runs every test under CTest;
+#   2. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
+#   3. builds the threading tests with ThreadSanitizer and runs them;
+#   4. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30).
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+
+jobs=${PH_JOBS:-$(nproc)}
+fuzz_seconds=${PH_FUZZ_SECONDS:-30}
+export QT_QPA_PLATFORM=offscreen
+
+stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "Build and test"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_SANITIZE=address,undefined
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900
+
+stage "ThreadSanitizer (the run's threads)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_SANITIZE=thread
+cmake --build build/tsan -j "$jobs" --target ph_tsan_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+  ctest --test-dir build/tsan --output-on-failure -L threads --timeout 900
+
+stage "Fuzzing (${fuzz_seconds}s a target)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPH_BUILD_FUZZ=ON -DPH_BUILD_TESTS=OFF -DPH_BUILD_APPS=OFF \
+  -DPH_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+cmake --build build/fuzz -j "$jobs"
+shopt -s nullglob
+for target in build/fuzz/fuzz/*/fuzz_* build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target"); name=${name#fuzz_}
+  work=build/fuzz/corpus-work/$name
+  mkdir -p "$work"
+  echo "--- fuzz_$name"
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "fuzz/corpus/$name" 2>&1 | tail -n 12
+done
+
+stage "All tests passed"

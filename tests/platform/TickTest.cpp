@@ -1,0 +1,16 @@
+#include "platform/Tick.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(TickTest, AdvancesWithTimeAndAgreesWithSignedView)
+{
+    const quint32 before = platform::TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const quint32 after = platform::TickCount();
+    // Unsigned difference: correct across the counter's wrap-around too.
+    EXPECT_GE(static_cast<quint32>(after - before), 25u);
+    EXPECT_LT(static_cast<quint32>(after - before), 60000u);
+    EXPECT_LT(static_cast<quint32>(platform::SignedTickCount()) - after, 60000u);
+}
