@@ -13,6 +13,7 @@ void TScraper::Release() {}
 bool TScraper::IsHeld() const { return false; }
 void TScraper::Terminate() { m_terminated = true; }
 bool TScraper::IsTerminated() const { return m_terminated; }
+void TScraper::Abandon() { Terminate(); }
 TScraper::End TScraper::RunEnd() const { return End::NotEnded; }
 QString TScraper::Result() const { return {}; }
 void TScraper::run() { Execute(); }

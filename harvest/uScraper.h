@@ -42,6 +42,9 @@ public:
     // Sets the termination flag and releases a held run.
     void Terminate();
     bool IsTerminated() const;
+    // Terminate, and also cut short a request in flight, so that the run reaches
+    // its cleanup promptly (the program is closing).
+    void Abandon();
 
     // Valid once finished() has been emitted.
     End RunEnd() const;
