@@ -23,7 +23,12 @@ constexpr int kPollMs = 50;
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     g_signals.store(0);
-    std::signal(SIGINT, OnStopSignal);
+    // A process started with Ctrl+C ignored (in the background, under nohup)
+    // keeps ignoring it.
+    if (std::signal(SIGINT, OnStopSignal) == SIG_IGN) {
+        std::signal(SIGINT, SIG_IGN);
+        m_intIgnored = true;
+    }
     std::signal(SIGTERM, OnStopSignal);
     connect(&m_timer, &QTimer::timeout, this, &StopSignals::poll);
     m_timer.start(kPollMs);
@@ -31,7 +36,7 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
 
 StopSignals::~StopSignals()
 {
-    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGINT, m_intIgnored ? SIG_IGN : SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
 

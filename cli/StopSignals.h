@@ -6,7 +6,8 @@
 // Ctrl+C (SIGINT) and SIGTERM as the window's Stop button: the first one
 // emits stopRequested() on the thread that owns this object (polled every
 // 50 ms from a flag the signal handler sets); the second one ends the process
-// at once with exit status 130. Install once per process.
+// at once with exit status 130. Install once per process. Ctrl+C that was
+// ignored when the process started stays ignored.
 class StopSignals : public QObject {
     Q_OBJECT
 
@@ -28,4 +29,5 @@ private:
 
     QTimer m_timer;
     int m_seen = 0;
+    bool m_intIgnored = false;
 };

@@ -154,10 +154,8 @@ int main(int argc, char* argv[])
     if (!FillLists(options, controls, error))
         return UsageFailure(error);
     // As the window: a list without a phrase starts no run.
-    if (cli::IsBlankList(controls.keyLines)) {
-        Print(stderr, cli::EmptyKeyListMessage() + u"\n"_s);
-        return cli::kUsage;
-    }
+    if (cli::IsBlankList(controls.keyLines))
+        return UsageFailure(cli::EmptyKeyListMessage());
 
     RunSettings settings = RunSettings::fromEnvironment();
     settings.folder = OutputFolder(options.folder);
