@@ -118,18 +118,18 @@ void ExpectRow(const ReadBack& workbook, int row, const std::vector<Cell>& expec
         const Cell& want = expected.at(static_cast<size_t>(column - 1));
         const Cell& got = actual.at(static_cast<size_t>(column - 1));
         switch (want.kind) {
-        case Cell::Kind::Empty:
-            EXPECT_EQ(got.kind, Cell::Kind::Empty) << "holds \"" << got.text.toStdString() << "\" / " << got.number;
-            break;
-        case Cell::Kind::Text:
-            EXPECT_EQ(got.kind, Cell::Kind::Text) << "expected text \"" << want.text.toStdString() << "\"";
-            EXPECT_EQ(got.text.toStdString(), want.text.toStdString());
-            break;
-        case Cell::Kind::Number:
-            EXPECT_EQ(got.kind, Cell::Kind::Number) << "expected the number " << want.number << ", got text \""
-                                                    << got.text.toStdString() << "\"";
-            EXPECT_DOUBLE_EQ(got.number, want.number);
-            break;
+            case Cell::Kind::Empty:
+                EXPECT_EQ(got.kind, Cell::Kind::Empty) << "holds \"" << got.text.toStdString() << "\" / " << got.number;
+                break;
+            case Cell::Kind::Text:
+                EXPECT_EQ(got.kind, Cell::Kind::Text) << "expected text \"" << want.text.toStdString() << "\"";
+                EXPECT_EQ(got.text.toStdString(), want.text.toStdString());
+                break;
+            case Cell::Kind::Number:
+                EXPECT_EQ(got.kind, Cell::Kind::Number)
+                    << "expected the number " << want.number << ", got text \"" << got.text.toStdString() << "\"";
+                EXPECT_DOUBLE_EQ(got.number, want.number);
+                break;
         }
         if (want.kind == Cell::Kind::Text && IsTextColumn(column)) {
             EXPECT_EQ(got.numberFormat.toStdString(), "@");

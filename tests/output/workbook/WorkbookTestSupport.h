@@ -51,7 +51,7 @@ struct ReadBack {
     QJsonObject columns;
     std::vector<std::vector<Cell>> rows;  // rows[r][c], 0-based, 24 cells each
 
-    QString columnNumberFormat(int column) const;  // 1-based
+    QString columnNumberFormat(int column) const;         // 1-based
     std::optional<double> columnWidth(int column) const;  // 1-based
 };
 
