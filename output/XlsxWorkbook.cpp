@@ -56,7 +56,7 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     const QByteArray partName = nativeName(m_partPath);
     m_workbook = workbook_new_opt(partName.constData(), &options);
     if (!m_workbook)
-        throw platform::Failure(u"Cannot create the workbook %1: out of memory"_s.arg(displayPath(m_path)));
+        throw platform::Failure(u"Cannot create the workbook %1"_s.arg(displayPath(m_path)));
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     m_textFormat = workbook_add_format(m_workbook);
     if (!m_sheet || !m_textFormat) {
