@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace workbook_test {
 
@@ -190,6 +191,10 @@ ReadBack ReadWorkbook(const QString& path)
 {
     ReadBack result;
     QProcess reader;
+    // The tests pin locales that may not be installed; the JSON is UTF-8 whatever the locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PYTHONIOENCODING"_s, u"utf-8"_s);
+    reader.setProcessEnvironment(environment);
     reader.start(u"/usr/bin/python3"_s, {QString::fromUtf8(WORKBOOK_READER_SCRIPT), path});
     if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         ADD_FAILURE() << "the workbook reader failed on " << path.toStdString() << ": "
