@@ -358,7 +358,8 @@ TEST_F(WorkbookShellTest, OpensWithTheShellOnlyWhenAsked)
     ASSERT_EQ(opened.size(), 1) << opened.join(u' ').toStdString();
     EXPECT_EQ(QFileInfo(opened.first()), QFileInfo(path(u"data11.xlsx"_s)));
     EXPECT_TRUE(QFileInfo::exists(path(u"data10.xlsx"_s)));
-    EXPECT_EQ(m_log, QStringList({kStartLine + u"data10.xlsx"_s, kOpenLine, kStartLine + u"data11.xlsx"_s, kOpenLine}));
+    // Only the export that opens its workbook announces the opening.
+    EXPECT_EQ(m_log, QStringList({kStartLine + u"data10.xlsx"_s, kStartLine + u"data11.xlsx"_s, kOpenLine}));
 }
 
 TEST_F(WorkbookShellTest, NoProgramToOpenTheWorkbookStillCompletes)
