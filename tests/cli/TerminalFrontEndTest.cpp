@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,32 @@ TEST(TerminalFrontEnd, StopLineIsTimestampedAndTheBarGoesBackToZero)
     EXPECT_EQ(frontEnd.progressMaximum(), 4);
     const std::string text = Contents(bar.get());
     EXPECT_TRUE(text.ends_with(Bar(std::string(30, '-'), "0 из 4, осталось 4"))) << text;
+}
+
+// The stop line comes from the signal's thread while the run reports from its
+// own: every line arrives whole, and the bar is never drawn inside a line.
+TEST(TerminalFrontEnd, StopLineFromAnotherThreadInterleavesWholeLines)
+{
+    File out(std::tmpfile());
+    File bar(std::tmpfile());
+    ASSERT_TRUE(out && bar);
+    TerminalFrontEnd frontEnd(out.get(), bar.get());
+    constexpr int kLines = 200;
+    std::thread run([&frontEnd] {
+        for (int i = 0; i < kLines; ++i) {
+            frontEnd.setProgress(i, kLines);
+            frontEnd.addLogLine(u"строка %1"_s.arg(i));
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        frontEnd.addStopLine();
+    run.join();
+
+    const QStringList lines = frontEnd.logLines();
+    EXPECT_EQ(lines.size(), kLines + 20);
+    const QString printed = QString::fromStdString(Contents(out.get()));
+    EXPECT_EQ(printed, lines.join(u'\n') + u"\n"_s);
+    EXPECT_EQ(printed.count(u"Останавливаем работу"_s), 20);
 }
 
 }  // namespace
