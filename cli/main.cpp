@@ -4,8 +4,10 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
 #include "cli/KeyList.h"
+#include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
+#include "cli/ThreadEnd.h"
 #include "harvest/ControlSnapshot.h"
 #include "harvest/RunSettings.h"
 #include "harvest/uScraper.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <variant>
 
@@ -48,46 +51,6 @@ int UsageFailure(const QString& message)
     return cli::kUsage;
 }
 
-// The key phrases (arguments, then each --keys file) and the subject words.
-bool FillLists(const cli::Options& options, ControlSnapshot& controls, QString& error)
-{
-    controls.keyLines = options.keyPhrases;
-    for (const QString& path : options.keyFiles) {
-        QString reason;
-        const std::optional<QStringList> lines = cli::ReadListFile(path, reason);
-        if (!lines) {
-            error = u"cannot read the key file \"%1\": %2"_s.arg(path, reason);
-            return false;
-        }
-        controls.keyLines += *lines;
-    }
-    for (const QString& path : options.subjectFiles) {
-        QString reason;
-        const std::optional<QStringList> lines = cli::ReadListFile(path, reason);
-        if (!lines) {
-            error = u"cannot read the subjects file \"%1\": %2"_s.arg(path, reason);
-            return false;
-        }
-        controls.subjectLines += *lines;
-    }
-    controls.filterKeys2 = !options.subjectFiles.isEmpty();
-    return true;
-}
-
-ControlSnapshot Snapshot(const cli::Options& options)
-{
-    ControlSnapshot controls;
-    controls.structured = options.structured;
-    controls.notStructured = options.notStructured;
-    controls.fz44 = options.fz44;
-    controls.fz223 = options.fz223;
-    controls.fz94 = false;
-    controls.yearFrom = options.yearFrom;
-    controls.yearTo = options.yearTo;
-    controls.intervalSeconds = options.intervalSeconds;
-    return controls;
-}
-
 // The output folder, absolute, with '/' at its end. A missing folder is
 // created; when that fails the run still starts and reports the failure to
 // create its table in its own log (exit status 1), after a note here.
@@ -107,8 +70,16 @@ int Harvest(QCoreApplication& app, const ControlSnapshot& controls, const RunSet
     frontEnd.setQuiet(quiet);
 
     StopSignals stopSignals;
+#ifdef SIGPIPE
+    // A reader of standard output that goes away (| head) must not kill the
+    // run: its lines are lost, the run still ends through its cleanup.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     TScraper run(controls, settings, frontEnd);
     run.SetFreeOnTerminate(false);
+    // finished() is emitted on the run's thread after its body has returned and
+    // before wait() returns: the last moment to free its TLS state.
+    QObject::connect(&run, &QThread::finished, &run, &cli::ReleaseThreadTlsState, Qt::DirectConnection);
     QObject::connect(&run, &QThread::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&run, &frontEnd] {
         if (run.isFinished() || run.WaitForEnd(std::chrono::milliseconds(0)))
@@ -149,17 +120,17 @@ int main(int argc, char* argv[])
         break;
     }
 
-    ControlSnapshot controls = Snapshot(options);
     QString error;
-    if (!FillLists(options, controls, error))
+    const std::optional<ControlSnapshot> controls = cli::RunSnapshot(options, error);
+    if (!controls)
         return UsageFailure(error);
     // As the window: a list without a phrase starts no run.
-    if (cli::IsBlankList(controls.keyLines))
+    if (cli::IsBlankList(controls->keyLines))
         return UsageFailure(cli::EmptyKeyListMessage());
 
     RunSettings settings = RunSettings::fromEnvironment();
     settings.folder = OutputFolder(options.folder);
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
-    return Harvest(app, controls, settings, options.quiet);
+    return Harvest(app, *controls, settings, options.quiet);
 }

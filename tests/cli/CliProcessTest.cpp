@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <ostream>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -118,7 +121,7 @@ TEST_F(CliProcess, FolderThatCannotBeMadeFailsTheRunWithOne)
 {
     ASSERT_TRUE(WriteFile(Work(u"file"_s), "x"));
     CliRunner cli = Runner();
-    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"file/out"_s), kDemoKey}), 1);
+    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"file/out"_s), kDemoKey}), 1) << cli.err().toStdString();
 
     const QStringList errors = MessagesAfter(cli.out(), u"Ошибка: "_s);
     ASSERT_EQ(errors.size(), 1) << cli.out().toStdString();
@@ -234,6 +237,8 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
     EXPECT_EQ(MessagesAfter(cli.out(), u"Данные будут записываться в файл "_s),
               QStringList{QDir(dir).filePath(tables.first())});
     EXPECT_EQ(FilesIn(dir, u"log-*.txt"_s), MessagesAfter(cli.out(), kSavedLog));
+    // Standard error is no terminal here: no progress bar.
+    EXPECT_EQ(cli.err(), QString());
     // Nothing was written anywhere else.
     EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
     EXPECT_TRUE(FilesIn(m_work.path(), u"log-*"_s).isEmpty());
@@ -255,6 +260,83 @@ TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
     ASSERT_EQ(logs.size(), 1);
     const QString logText = platform::FromSystemCodePage(ReadAll(Work(u"out/"_s + logs.first())));
     EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
+}
+
+TEST_F(CliQuickRun, ClosedStandardOutputDoesNotEndTheRun)
+{
+    CliRunner cli = Runner();
+    cli.breakOutput();
+    ASSERT_TRUE(cli.start({u"--dir"_s, Work(u"out"_s), kDemoKey, u"second"_s, u"third"_s}));
+    ASSERT_TRUE(cli.finish());
+    EXPECT_TRUE(cli.exitedNormally());
+    EXPECT_EQ(cli.exitCode(), 0);
+    // The run went to its end and saved its log.
+    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    ASSERT_EQ(logs.size(), 1);
+    const QString logText = platform::FromSystemCodePage(ReadAll(Work(u"out/"_s + logs.first())));
+    EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
+    EXPECT_EQ(LinesHolding(logText, Search(u"third"_s)).size(), 1) << logText.toStdString();
+}
+
+// A pseudo-terminal: the master side, read by the test, and the device of
+// its slave side, opened by the process as its standard error.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : m_master(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
+            m_device = QString::fromLocal8Bit(ptsname(m_master));
+            fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    ~PseudoTerminal()
+    {
+        if (m_master >= 0)
+            close(m_master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    QString device() const { return m_device; }
+    // Reads what has arrived so far (so that the writer never blocks).
+    void drain()
+    {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(m_master, buffer, sizeof buffer)) > 0)
+            m_text.append(buffer, static_cast<qsizetype>(n));
+    }
+    QString text() const { return QString::fromUtf8(m_text); }
+
+private:
+    int m_master;
+    QString m_device;
+    QByteArray m_text;
+};
+
+TEST_F(CliQuickRun, ProgressBarWithTheWindowsHintOnATerminal)
+{
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.device().isEmpty());
+    CliRunner cli = Runner();
+    cli.setStandardErrorFile(terminal.device());
+    ASSERT_TRUE(cli.start({u"--dir"_s, Work(u"out"_s), u"--no-open"_s, kDemoKey}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            terminal.drain();
+            return !cli.running();
+        },
+        static_cast<int>(CliRunner::kGenerous.count())));
+    terminal.drain();
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QString bar = terminal.text();
+    // One key phrase: the bar starts at 0 of 1, then the phrase advances it.
+    EXPECT_TRUE(bar.contains(u"[------------------------------] 0 из 1, осталось 1\x1b[K"_s)) << bar.toStdString();
+    EXPECT_TRUE(bar.contains(u"[##############################] 1 из 1, осталось 0\x1b[K"_s)) << bar.toStdString();
+    // The bar is taken off at the end, and the log lines went to standard output.
+    EXPECT_TRUE(bar.endsWith(u"\r\x1b[K"_s)) << bar.toStdString();
+    EXPECT_EQ(MessagesAfter(cli.out(), kCompleted).size(), 1);
+    EXPECT_FALSE(bar.contains(kCompleted));
 }
 
 // A key file in each encoding the window reads.

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <utility>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -21,9 +22,46 @@ CliRunner::CliRunner(QString workingFolder, QString portal) : m_process(std::mak
     env.remove(u"PLAN_HARVESTER_CA_FILE"_s);
     env.remove(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s);
     m_process->setProcessEnvironment(env);
-    // The run answers Ctrl+C unless it was started with it ignored (as a
-    // background job of a shell is); the test's own parent may have done so.
-    m_process->setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+    setChildSetUp(-1);
+}
+
+CliRunner::CliRunner(CliRunner&& other) noexcept
+    : m_process(std::move(other.m_process)),
+      m_out(std::move(other.m_out)),
+      m_err(std::move(other.m_err)),
+      m_brokenOutput(std::exchange(other.m_brokenOutput, -1))
+{
+}
+
+CliRunner::~CliRunner()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+    if (m_brokenOutput >= 0)
+        ::close(m_brokenOutput);
+}
+
+void CliRunner::setChildSetUp(int brokenOutput)
+{
+    m_process->setChildProcessModifier([brokenOutput] {
+        // The run answers Ctrl+C unless it was started with it ignored (as a
+        // background job of a shell is); the test's own parent may have done so.
+        std::signal(SIGINT, SIG_DFL);
+        if (brokenOutput >= 0)
+            ::dup2(brokenOutput, STDOUT_FILENO);
+    });
+}
+
+void CliRunner::breakOutput()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    ::close(fds[0]);
+    m_brokenOutput = fds[1];
+    setChildSetUp(m_brokenOutput);
 }
 
 void CliRunner::setEnvironment(const QString& name, const QString& value)
@@ -31,6 +69,11 @@ void CliRunner::setEnvironment(const QString& name, const QString& value)
     QProcessEnvironment env = m_process->processEnvironment();
     env.insert(name, value);
     m_process->setProcessEnvironment(env);
+}
+
+void CliRunner::setStandardErrorFile(const QString& path)
+{
+    m_process->setStandardErrorFile(path);
 }
 
 bool CliRunner::start(const QStringList& arguments)
@@ -74,6 +117,11 @@ void CliRunner::signal(int number)
     const qint64 pid = m_process->processId();
     if (pid > 0)
         ::kill(static_cast<pid_t>(pid), number);
+}
+
+bool CliRunner::running() const
+{
+    return m_process->state() != QProcess::NotRunning;
 }
 
 int CliRunner::exitCode() const

@@ -16,10 +16,17 @@
 // of its own, with the portal address given, its output collected.
 class CliRunner {
 public:
+    CliRunner(const CliRunner&) = delete;
+    CliRunner& operator=(const CliRunner&) = delete;
+    CliRunner(CliRunner&& other) noexcept;
+    ~CliRunner();
+
     // portal: the base address the run is pointed at (never the real portal).
     CliRunner(QString workingFolder, QString portal);
 
     void setEnvironment(const QString& name, const QString& value);
+    // Standard error goes to this file (a terminal's device) instead of the test.
+    void setStandardErrorFile(const QString& path);
 
     // Starts the executable with arguments; false when it could not start.
     bool start(const QStringList& arguments);
@@ -27,9 +34,13 @@ public:
     bool finish(std::chrono::milliseconds timeout = kGenerous);
     // Waits (processing events) until standard output holds text; false on time-out.
     bool waitForOutput(const QString& text, std::chrono::milliseconds timeout = kGenerous);
+    // Gives the process a standard output whose reader has already gone: each
+    // write raises SIGPIPE (or fails, when that is ignored). Before start().
+    void breakOutput();
     // Sends a signal to the running process.
     void signal(int number);
 
+    bool running() const;
     int exitCode() const;
     bool exitedNormally() const;
     QString out();
@@ -44,9 +55,12 @@ public:
 private:
     void collect();
 
+    void setChildSetUp(int brokenOutput);
+
     std::unique_ptr<QProcess> m_process;
     QByteArray m_out;
     QByteArray m_err;
+    int m_brokenOutput = -1;  // the write end of a pipe without a reader
 };
 
 // A loopback TCP server standing in for an unreachable portal: it accepts
