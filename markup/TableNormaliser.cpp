@@ -1,3 +1,393 @@
 #include "markup/TableNormaliser.h"
 
-// Implemented with the markup toolkit.
+#include "markup/TableGrid.h"
+#include "markup/TagScan.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace markup {
+
+namespace {
+
+using scan::findTag;
+using scan::matchesAt;
+
+constexpr QStringView kCrLf = u"\r\n";
+constexpr QStringView kGridHead = u"<table border=\"1\">\r\n";
+constexpr QStringView kRowOpen = u"<tr>\r\n";
+constexpr QStringView kRowClose = u"</tr>\r\n";
+constexpr QStringView kPlaceOpen = u"<td>";
+constexpr QStringView kPlaceClose = u"</td>\r\n";
+constexpr QStringView kGridTail = u"</table>";
+
+// A stretch of a text: [begin, end).
+struct Range {
+    qsizetype begin;
+    qsizetype end;
+};
+
+bool isBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Where the line holding pos begins.
+qsizetype lineStart(QStringView text, qsizetype pos)
+{
+    while (pos > 0 && !isBreak(text.at(pos - 1)))
+        --pos;
+    return pos;
+}
+
+// Where the line holding pos ends: its line break, or the end of the text.
+qsizetype lineEnd(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && !isBreak(text.at(pos)))
+        ++pos;
+    return pos;
+}
+
+// Whole lines, each line break (CR LF, lone CR, lone LF) written as CR LF.
+// With terminate, a last line without a break gets one.
+class CrLfLines {
+public:
+    CrLfLines(QStringView lines, bool terminate) : m_lines(lines), m_terminate(terminate) {}
+
+    qsizetype size() const
+    {
+        qsizetype size = m_lines.size();
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (m_lines.at(i) == u'\r' && i + 1 < m_lines.size() && m_lines.at(i + 1) == u'\n')
+                ++i;
+            else if (isBreak(m_lines.at(i)))
+                ++size;
+        }
+        return needsEnd() ? size + 2 : size;
+    }
+
+    QChar* write(QChar* out) const
+    {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QChar c = m_lines.at(i);
+            if (!isBreak(c)) {
+                *out++ = c;
+                continue;
+            }
+            if (c == u'\r' && i + 1 < m_lines.size() && m_lines.at(i + 1) == u'\n')
+                ++i;
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+        if (needsEnd()) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+        return out;
+    }
+
+private:
+    bool needsEnd() const { return m_terminate && !m_lines.isEmpty() && !isBreak(m_lines.back()); }
+
+    QStringView m_lines;
+    bool m_terminate;
+};
+
+QChar* put(QChar* out, QStringView text)
+{
+    std::memcpy(static_cast<void*>(out), text.data(), size_t(text.size()) * sizeof(QChar));
+    return out + text.size();
+}
+
+// Where the table sits in the page, by lines: the line of the first "</table>"
+// is its last line, and the last line at or before it that holds "<table" its
+// first. Empty when there is no such pair.
+struct TableLines {
+    qsizetype firstLineStart = -1;
+    qsizetype lastLineEnd = -1;
+};
+
+TableLines locateTable(QStringView text)
+{
+    const qsizetype close = findTag(text, 0, u"</table>");
+    if (close < 0)
+        return {};
+    const qsizetype lastEnd = lineEnd(text, close);
+    // The last "<table" that lies wholly before the end of that line.
+    for (qsizetype p = lastEnd - 1; p >= 0; --p) {
+        p = text.lastIndexOf(u'<', p);
+        if (p < 0)
+            break;
+        if (p + 6 <= lastEnd && matchesAt(text, p, u"<table"))
+            return {lineStart(text, p), lastEnd};
+    }
+    return {};
+}
+
+// The rows of the table text: each from its "<tr" through the character behind
+// its "</tr" (the "</tr" is looked for behind the first '>' of the row's
+// opening tag). A row without "</tr", or whose opening tag has no '>', runs to
+// the end of the table text and is the last.
+std::vector<Range> cutRows(QStringView table)
+{
+    std::vector<Range> rows;
+    qsizetype walk = 0;
+    for (;;) {
+        const qsizetype begin = findTag(table, walk, u"<tr");
+        if (begin < 0)
+            break;
+        const qsizetype tagEnd = table.indexOf(u'>', begin);
+        const qsizetype close = tagEnd < 0 ? -1 : findTag(table, tagEnd + 1, u"</tr");
+        if (close < 0) {
+            rows.push_back({begin, table.size()});
+            break;
+        }
+        rows.push_back({begin, std::min(close + 5, table.size())});
+        walk = close + 4;
+    }
+    return rows;
+}
+
+qint64 colspanOf(QStringView tag)
+{
+    return std::min(scan::spanNumber(scan::attributeIn(tag, u"colspan")), kMaxColspan);
+}
+
+qint64 rowspanOf(QStringView tag)
+{
+    return std::min(scan::spanNumber(scan::attributeIn(tag, u"rowspan")), kMaxRowspan);
+}
+
+// The end of the cell opening tag that begins at t: behind its first '>', or
+// the end of the row.
+qsizetype tagEndOf(QStringView row, qsizetype t)
+{
+    const qsizetype gt = row.indexOf(u'>', t);
+    return gt < 0 ? row.size() : gt + 1;
+}
+
+// The sum of the colspans of every cell opening in the row, nested ones too.
+qint64 rowSpanSum(QStringView row, qsizetype from)
+{
+    qint64 sum = 0;
+    qsizetype t = findTag(row, from, u"<td");
+    while (t >= 0) {
+        const qsizetype tagEnd = tagEndOf(row, t);
+        sum += colspanOf(row.mid(t, tagEnd - t));
+        t = findTag(row, tagEnd, u"<td");
+    }
+    return sum;
+}
+
+// The first "</td>" at or after a position, for positions that only grow
+// within one row: a search that found nothing, or found a match, answers
+// every later question it already covers, so the row is searched once.
+class CellCloseFinder {
+public:
+    explicit CellCloseFinder(QStringView row) : m_row(row) {}
+
+    qsizetype from(qsizetype pos)
+    {
+        if (m_searchedFrom < 0 || pos < m_searchedFrom || (m_found >= 0 && pos > m_found)) {
+            m_searchedFrom = pos;
+            m_found = pos >= m_row.size() ? -1 : findTag(m_row, pos, u"</td>");
+        }
+        return m_found;
+    }
+
+private:
+    QStringView m_row;
+    qsizetype m_searchedFrom = -1;
+    qsizetype m_found = -1;
+};
+
+// A placed cell's content in the table text; end is found once the row is walked.
+struct CellText {
+    qsizetype begin;
+    qsizetype end;
+};
+
+// Finds where the content of each cell of one row ends: at the first "</td"
+// at or after its beginning that closes it, counting the "<td" and "</td" in
+// between (the content from there on holds as many of each). With B(p) the
+// openings minus closings before p, that is the first "</td" at e >= p with
+// B(e) == B(p). A sweep from the row's end keeps, per balance, the nearest
+// such "</td" seen so far, and answers the cells from the last to the first.
+class ContentEnds {
+public:
+    void resolve(QStringView row, qsizetype rowBegin, CellText* cells, qsizetype count)
+    {
+        if (count == 0)
+            return;
+        m_marks.clear();
+        qsizetype closings = 0;
+        qsizetype net = 0;
+        for (qsizetype p = row.indexOf(u'<', rowBegin); p >= 0; p = row.indexOf(u'<', p + 1)) {
+            if (matchesAt(row, p, u"</td")) {
+                m_marks.push_back({p, -1});
+                ++closings;
+                --net;
+            } else if (matchesAt(row, p, u"<td")) {
+                m_marks.push_back({p, +1});
+                ++net;
+            }
+        }
+        const qsizetype offset = closings;
+        m_nearest.assign(size_t(m_marks.size() + 1), row.size());
+        qsizetype mark = qsizetype(m_marks.size()) - 1;
+        qsizetype balance = net;  // openings minus closings before the sweep's position
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            const qsizetype pos = cells[i].begin;
+            for (; mark >= 0 && m_marks[size_t(mark)].pos >= pos; --mark) {
+                balance -= m_marks[size_t(mark)].step;
+                if (m_marks[size_t(mark)].step < 0)
+                    m_nearest[size_t(balance + offset)] = m_marks[size_t(mark)].pos;
+            }
+            cells[i].end = m_nearest[size_t(balance + offset)];
+        }
+    }
+
+private:
+    struct Mark {
+        qsizetype pos;
+        int step;  // +1 for "<td", -1 for "</td"
+    };
+    std::vector<Mark> m_marks;
+    std::vector<qsizetype> m_nearest;
+};
+
+// Fills the grid from the rows. False when the cells fill more columns than
+// allowed.
+bool fillGrid(QStringView table, const std::vector<Range>& rows, TableGrid& grid, std::vector<CellText>& cells,
+              qint64 maxColumnFills)
+{
+    const qsizetype width = grid.width();
+    qint64 fills = 0;
+    ContentEnds contentEnds;
+    for (qsizetype r = 0; r < qsizetype(rows.size()); ++r) {
+        const QStringView row = table.left(rows[size_t(r)].end);
+        const qsizetype rowBegin = rows[size_t(r)].begin;
+        const size_t firstCell = cells.size();
+        grid.beginRow(r);
+        CellCloseFinder closes(row);
+        qsizetype c = 0;
+        for (qsizetype t = findTag(row, rowBegin, u"<td"); t >= 0;) {
+            const qsizetype contentBegin = tagEndOf(row, t);
+            const QStringView tag = row.mid(t, contentBegin - t);
+            c = grid.firstUncovered(c);
+            if (c >= width)
+                break;
+            const qint64 colspan = colspanOf(tag);
+            const qint64 rowspan = rowspanOf(tag);
+            if (rowspan >= 1 && colspan >= 1) {
+                const qsizetype end = qsizetype(std::min<qint64>(c + colspan, width));
+                fills += end - c;
+                if (fills > maxColumnFills)
+                    return false;
+                grid.place(qint32(cells.size()), c, end, rowspan);
+                cells.push_back({contentBegin, -1});
+            }
+            // A negative colspan moves the column back, but not before the first.
+            c = qsizetype(std::max<qint64>(0, c + colspan));
+            const qsizetype close = closes.from(contentBegin);
+            const qsizetype next = close >= 0 ? close + 4 : contentBegin + 3;
+            t = next < row.size() ? findTag(row, next, u"<td") : -1;
+        }
+        contentEnds.resolve(row, rowBegin, cells.data() + firstCell, qsizetype(cells.size() - firstCell));
+        grid.endRow();
+    }
+    return true;
+}
+
+qint64 gridChars(const TableGrid& grid, const std::vector<CellText>& cells)
+{
+    qint64 size = kGridHead.size() + kGridTail.size();
+    size += qint64(grid.rows()) * (kRowOpen.size() + kRowClose.size());
+    size += qint64(grid.places().size()) * (kPlaceOpen.size() + kPlaceClose.size());
+    for (const qint32 cell : grid.places()) {
+        if (cell >= 0)
+            size += cells[size_t(cell)].end - cells[size_t(cell)].begin;
+    }
+    return size;
+}
+
+QChar* writeGrid(QChar* out, QStringView table, const TableGrid& grid, const std::vector<CellText>& cells)
+{
+    out = put(out, kGridHead);
+    const qint32* place = grid.places().data();
+    for (qsizetype r = 0; r < grid.rows(); ++r) {
+        out = put(out, kRowOpen);
+        for (qsizetype c = 0; c < grid.width(); ++c, ++place) {
+            out = put(out, kPlaceOpen);
+            if (*place >= 0) {
+                const CellText& cell = cells[size_t(*place)];
+                out = put(out, table.mid(cell.begin, cell.end - cell.begin));
+            }
+            out = put(out, kPlaceClose);
+        }
+        out = put(out, kRowClose);
+    }
+    return put(out, kGridTail);
+}
+
+}  // namespace
+
+QString NormaliseTable(const QString& text)
+{
+    return NormaliseTable(text, TableLimits{});
+}
+
+QString NormaliseTable(const QString& text, const TableLimits& limits)
+{
+    const qint64 int32Max = std::numeric_limits<qint32>::max();
+    const qint64 maxPlaces = std::min(limits.maxPlaces, int32Max);
+    const qint64 maxColumnFills = std::min(limits.maxColumnFills, int32Max);
+
+    const QStringView page(text);
+    const TableLines lines = locateTable(page);
+    if (lines.firstLineStart < 0)
+        return text;
+
+    const CrLfLines tableLines(page.mid(lines.firstLineStart, lines.lastLineEnd - lines.firstLineStart), false);
+    QString table(tableLines.size() + kCrLf.size(), Qt::Uninitialized);
+    put(tableLines.write(table.data()), kCrLf);
+
+    const std::vector<Range> rows = cutRows(table);
+    if (rows.empty())
+        return text;
+
+    qint64 width = 0;
+    for (const Range& row : rows)
+        width = std::max(width, rowSpanSum(QStringView(table).left(row.end), row.begin));
+    if (width > 0 && qint64(rows.size()) > maxPlaces / width)
+        return text;
+
+    TableGrid grid(qsizetype(rows.size()), qsizetype(width));
+    std::vector<CellText> cells;
+    if (!fillGrid(table, rows, grid, cells, maxColumnFills))
+        return text;
+    const qint64 gridSize = gridChars(grid, cells);
+    if (gridSize > limits.maxGridChars)
+        return text;
+
+    // Lines before the table, the grid, then the lines after the table's last
+    // line (behind its line break), each line ending in CR LF.
+    const CrLfLines before(page.left(lines.firstLineStart), false);
+    qsizetype after = lines.lastLineEnd;
+    if (after < page.size())
+        after += (page.at(after) == u'\r' && after + 1 < page.size() && page.at(after + 1) == u'\n') ? 2 : 1;
+    const CrLfLines behind(page.mid(after), true);
+
+    QString result(before.size() + qsizetype(gridSize) + behind.size(), Qt::Uninitialized);
+    QChar* out = before.write(result.data());
+    out = writeGrid(out, table, grid, cells);
+    behind.write(out);
+    return result;
+}
+
+}  // namespace markup
