@@ -10,13 +10,7 @@ namespace {
 // First "<td" (exactly, lower case) at or after from, or -1.
 qsizetype findCellOpening(QStringView row, qsizetype from)
 {
-    for (qsizetype p = row.indexOf(u'<', from); p >= 0; p = row.indexOf(u'<', p + 1)) {
-        if (row.size() - p < 3)
-            return -1;
-        if (row.at(p + 1) == u't' && row.at(p + 2) == u'd')
-            return p;
-    }
-    return -1;
+    return scan::findExact(row, from, u"<td");
 }
 
 }  // namespace
@@ -34,10 +28,10 @@ QString RowCell(const QString& row, int n)
     }
     // The n-th opening tag ends at the first '>' behind its "<t"; the content
     // runs from there to the next "</td>", and without one the cell reads empty.
-    const qsizetype tagEnd = view.indexOf(u'>', at + 2);
+    const qsizetype tagEnd = scan::indexOfChar(view, at + 2, u'>');
     if (tagEnd < 0)
         return {};
-    const qsizetype end = view.indexOf(QStringView(u"</td>"), tagEnd + 1);
+    const qsizetype end = scan::findExact(view, tagEnd + 1, u"</td>");
     if (end < 0)
         return {};
     return view.mid(tagEnd + 1, end - tagEnd - 1).toString();
@@ -58,7 +52,7 @@ QString CellContent(const QString& row, qsizetype start)
         return {};
     const QStringView view(row);
     qsizetype depth = 0;
-    for (qsizetype p = view.indexOf(u'<', from); p >= 0; p = view.indexOf(u'<', p + 1)) {
+    for (qsizetype p = scan::indexOfChar(view, from, u'<'); p >= 0; p = scan::indexOfChar(view, p + 1, u'<')) {
         if (scan::matchesAt(view, p, u"</td")) {
             if (depth == 0)
                 return view.mid(from, p - from).toString();

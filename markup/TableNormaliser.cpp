@@ -16,6 +16,7 @@ namespace markup {
 namespace {
 
 using scan::findTag;
+using scan::indexOfChar;
 using scan::matchesAt;
 
 constexpr QStringView kCrLf = u"\r\n";
@@ -48,43 +49,41 @@ qsizetype lineStart(QStringView text, qsizetype pos)
 // Where the line holding pos ends: its line break, or the end of the text.
 qsizetype lineEnd(QStringView text, qsizetype pos)
 {
-    while (pos < text.size() && !isBreak(text.at(pos)))
-        ++pos;
-    return pos;
+    const qsizetype at = scan::indexOfBreak(text, pos);
+    return at < 0 ? text.size() : at;
 }
 
 // Whole lines, each line break (CR LF, lone CR, lone LF) written as CR LF.
 // With terminate, a last line without a break gets one.
 class CrLfLines {
 public:
-    CrLfLines(QStringView lines, bool terminate) : m_lines(lines), m_terminate(terminate) {}
-
-    qsizetype size() const
+    CrLfLines(QStringView lines, bool terminate) : m_lines(lines)
     {
-        qsizetype size = m_lines.size();
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (m_lines.at(i) == u'\r' && i + 1 < m_lines.size() && m_lines.at(i + 1) == u'\n')
-                ++i;
-            else if (isBreak(m_lines.at(i)))
-                ++size;
+        for (qsizetype at = scan::indexOfBreak(lines, 0); at >= 0; at = scan::indexOfBreak(lines, at + 1)) {
+            if (isCrLf(at))
+                ++at;
+            else
+                ++m_loneBreaks;
         }
-        return needsEnd() ? size + 2 : size;
+        m_end = terminate && !lines.isEmpty() && !isBreak(lines.back());
     }
+
+    qsizetype size() const { return m_lines.size() + m_loneBreaks + (m_end ? 2 : 0); }
+
+    // Whether the lines are written as they stand (every break is CR LF, none added).
+    bool unchanged() const { return m_loneBreaks == 0 && !m_end; }
 
     QChar* write(QChar* out) const
     {
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            const QChar c = m_lines.at(i);
-            if (!isBreak(c)) {
-                *out++ = c;
-                continue;
-            }
-            if (c == u'\r' && i + 1 < m_lines.size() && m_lines.at(i + 1) == u'\n')
-                ++i;
+        qsizetype from = 0;
+        for (qsizetype at = scan::indexOfBreak(m_lines, 0); at >= 0; at = scan::indexOfBreak(m_lines, from)) {
+            out = copy(out, from, at);
             *out++ = u'\r';
             *out++ = u'\n';
+            from = isCrLf(at) ? at + 2 : at + 1;
         }
-        if (needsEnd()) {
+        out = copy(out, from, m_lines.size());
+        if (m_end) {
             *out++ = u'\r';
             *out++ = u'\n';
         }
@@ -92,10 +91,20 @@ public:
     }
 
 private:
-    bool needsEnd() const { return m_terminate && !m_lines.isEmpty() && !isBreak(m_lines.back()); }
+    bool isCrLf(qsizetype at) const
+    {
+        return m_lines.at(at) == u'\r' && at + 1 < m_lines.size() && m_lines.at(at + 1) == u'\n';
+    }
+
+    QChar* copy(QChar* out, qsizetype from, qsizetype to) const
+    {
+        std::memcpy(static_cast<void*>(out), m_lines.data() + from, size_t(to - from) * sizeof(QChar));
+        return out + (to - from);
+    }
 
     QStringView m_lines;
-    bool m_terminate;
+    qsizetype m_loneBreaks = 0;
+    bool m_end = false;
 };
 
 QChar* put(QChar* out, QStringView text)
@@ -114,19 +123,25 @@ struct TableLines {
 
 TableLines locateTable(QStringView text)
 {
-    const qsizetype close = findTag(text, 0, u"</table>");
+    qsizetype open = -1;
+    qsizetype close = indexOfChar(text, 0, u'<');
+    for (; close >= 0; close = indexOfChar(text, close + 1, u'<')) {
+        if (matchesAt(text, close, u"<table"))
+            open = close;
+        else if (matchesAt(text, close, u"</table>"))
+            break;
+    }
     if (close < 0)
         return {};
     const qsizetype lastEnd = lineEnd(text, close);
-    // The last "<table" that lies wholly before the end of that line.
-    for (qsizetype p = lastEnd - 1; p >= 0; --p) {
-        p = text.lastIndexOf(u'<', p);
-        if (p < 0)
-            break;
-        if (p + 6 <= lastEnd && matchesAt(text, p, u"<table"))
-            return {lineStart(text, p), lastEnd};
+    // A "<table" behind the "</table>" on its line makes that line the first.
+    for (qsizetype p = indexOfChar(text, close + 1, u'<'); p >= 0 && p < lastEnd; p = indexOfChar(text, p + 1, u'<')) {
+        if (matchesAt(text, p, u"<table"))
+            open = p;
     }
-    return {};
+    if (open < 0)
+        return {};
+    return {lineStart(text, open), lastEnd};
 }
 
 // The rows of the table text: each from its "<tr" through the character behind
@@ -141,7 +156,7 @@ std::vector<Range> cutRows(QStringView table)
         const qsizetype begin = findTag(table, walk, u"<tr");
         if (begin < 0)
             break;
-        const qsizetype tagEnd = table.indexOf(u'>', begin);
+        const qsizetype tagEnd = indexOfChar(table, begin, u'>');
         const qsizetype close = tagEnd < 0 ? -1 : findTag(table, tagEnd + 1, u"</tr");
         if (close < 0) {
             rows.push_back({begin, table.size()});
@@ -167,7 +182,7 @@ qint64 rowspanOf(QStringView tag)
 // the end of the row.
 qsizetype tagEndOf(QStringView row, qsizetype t)
 {
-    const qsizetype gt = row.indexOf(u'>', t);
+    const qsizetype gt = indexOfChar(row, t, u'>');
     return gt < 0 ? row.size() : gt + 1;
 }
 
@@ -214,20 +229,51 @@ struct CellText {
 
 // Finds where the content of each cell of one row ends: at the first "</td"
 // at or after its beginning that closes it, counting the "<td" and "</td" in
-// between (the content from there on holds as many of each). With B(p) the
-// openings minus closings before p, that is the first "</td" at e >= p with
-// B(e) == B(p). A sweep from the row's end keeps, per balance, the nearest
-// such "</td" seen so far, and answers the cells from the last to the first.
+// between.
+//
+// Mostly the first such mark behind a cell's beginning is its "</td"; each
+// cell is first tried that way, a scan that stops at the next cell's "<td" at
+// the latest. When a "<td" comes first (cells nested in cells), the whole row
+// is resolved at once instead: with B(p) the openings minus closings before p,
+// a cell beginning at p ends at the first "</td" at e >= p with B(e) == B(p).
+// A sweep from the row's end keeps, per balance, the nearest such "</td" seen
+// so far, and answers the cells from the last to the first.
 class ContentEnds {
 public:
     void resolve(QStringView row, qsizetype rowBegin, CellText* cells, qsizetype count)
     {
-        if (count == 0)
-            return;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!firstMarkCloses(row, cells[i]))
+                return resolveNested(row, rowBegin, cells, count);
+        }
+    }
+
+private:
+    struct Mark {
+        qsizetype pos;
+        int step;  // +1 for "<td", -1 for "</td"
+    };
+
+    static bool firstMarkCloses(QStringView row, CellText& cell)
+    {
+        for (qsizetype p = indexOfChar(row, cell.begin, u'<'); p >= 0; p = indexOfChar(row, p + 1, u'<')) {
+            if (matchesAt(row, p, u"</td")) {
+                cell.end = p;
+                return true;
+            }
+            if (matchesAt(row, p, u"<td"))
+                return false;
+        }
+        cell.end = row.size();
+        return true;
+    }
+
+    void resolveNested(QStringView row, qsizetype rowBegin, CellText* cells, qsizetype count)
+    {
         m_marks.clear();
         qsizetype closings = 0;
         qsizetype net = 0;
-        for (qsizetype p = row.indexOf(u'<', rowBegin); p >= 0; p = row.indexOf(u'<', p + 1)) {
+        for (qsizetype p = indexOfChar(row, rowBegin, u'<'); p >= 0; p = indexOfChar(row, p + 1, u'<')) {
             if (matchesAt(row, p, u"</td")) {
                 m_marks.push_back({p, -1});
                 ++closings;
@@ -252,11 +298,6 @@ public:
         }
     }
 
-private:
-    struct Mark {
-        qsizetype pos;
-        int step;  // +1 for "<td", -1 for "</td"
-    };
     std::vector<Mark> m_marks;
     std::vector<qsizetype> m_nearest;
 };
@@ -353,9 +394,18 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
     if (lines.firstLineStart < 0)
         return text;
 
+    // The table's lines, each followed by CR LF: as they stand in the page
+    // when their breaks are CR LF already, a copy otherwise.
     const CrLfLines tableLines(page.mid(lines.firstLineStart, lines.lastLineEnd - lines.firstLineStart), false);
-    QString table(tableLines.size() + kCrLf.size(), Qt::Uninitialized);
-    put(tableLines.write(table.data()), kCrLf);
+    QString tableCopy;
+    QStringView table;
+    if (tableLines.unchanged() && page.mid(lines.lastLineEnd).startsWith(kCrLf)) {
+        table = page.mid(lines.firstLineStart, lines.lastLineEnd + kCrLf.size() - lines.firstLineStart);
+    } else {
+        tableCopy = QString(tableLines.size() + kCrLf.size(), Qt::Uninitialized);
+        put(tableLines.write(tableCopy.data()), kCrLf);
+        table = tableCopy;
+    }
 
     const std::vector<Range> rows = cutRows(table);
     if (rows.empty())
@@ -363,7 +413,7 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
 
     qint64 width = 0;
     for (const Range& row : rows)
-        width = std::max(width, rowSpanSum(QStringView(table).left(row.end), row.begin));
+        width = std::max(width, rowSpanSum(table.left(row.end), row.begin));
     if (width > 0 && qint64(rows.size()) > maxPlaces / width)
         return text;
 

@@ -1,5 +1,7 @@
 #include "markup/TableRows.h"
 
+#include "markup/TagScan.h"
+
 #include <QStringView>
 
 namespace markup {
@@ -13,10 +15,10 @@ QStringList TableRows(const QString& markup)
     const QStringView text(markup);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype begin = text.indexOf(QStringView(u"<tr>"), from);
+        const qsizetype begin = scan::findExact(text, from, u"<tr>");
         if (begin < 0)
             break;
-        const qsizetype end = text.indexOf(QStringView(u"</tr>"), begin);
+        const qsizetype end = scan::findExact(text, begin, u"</tr>");
         if (end < 0) {
             rows.append(text.mid(begin).toString());
             break;

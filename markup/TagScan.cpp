@@ -4,58 +4,20 @@
 
 namespace markup::scan {
 
-bool matchesAt(QStringView text, qsizetype pos, QStringView lowerMarker)
-{
-    if (pos < 0 || text.size() - pos < lowerMarker.size())
-        return false;
-    const char16_t* t = text.utf16() + pos;
-    const char16_t* m = lowerMarker.utf16();
-    for (qsizetype i = 0; i < lowerMarker.size(); ++i) {
-        if (lowerAscii(t[i]) != m[i])
-            return false;
-    }
-    return true;
-}
-
-qsizetype findTag(QStringView text, qsizetype from, QStringView lowerMarker)
-{
-    const QChar first = lowerMarker.front();
-    for (qsizetype p = text.indexOf(first, from); p >= 0; p = text.indexOf(first, p + 1)) {
-        if (text.size() - p < lowerMarker.size())
-            return -1;
-        if (matchesAt(text, p, lowerMarker))
-            return p;
-    }
-    return -1;
-}
-
-qsizetype findCaseless(QStringView text, qsizetype from, QStringView lowerMarker)
-{
-    const qsizetype last = text.size() - lowerMarker.size();
-    for (qsizetype p = from < 0 ? 0 : from; p <= last; ++p) {
-        if (matchesAt(text, p, lowerMarker))
-            return p;
-    }
-    return -1;
-}
-
 QStringView attributeIn(QStringView tag, QStringView lowerName)
 {
-    // name and '=' are probed together; '=' is no letter, so it compares as itself.
-    qsizetype at = 0;
-    for (;;) {
-        at = findCaseless(tag, at, lowerName);
-        if (at < 0)
-            return {};
-        const qsizetype eq = at + lowerName.size();
-        if (eq < tag.size() && tag.at(eq) == u'=')
-            break;
-        ++at;
-    }
-    const qsizetype begin = at + lowerName.size() + 2;
+    // The first "name=" is the first '=' that has the name right before it
+    // (all candidates have the same length). Most tags hold no '=' at all.
+    const qsizetype length = lowerName.size();
+    qsizetype eq = indexOfChar(tag, length, u'=');
+    while (eq >= 0 && !matchesAt(tag, eq - length, lowerName))
+        eq = indexOfChar(tag, eq + 1, u'=');
+    if (eq < 0)
+        return {};
+    const qsizetype begin = eq + 2;  // past the '=' and the opening quote
     if (begin >= tag.size())
         return {};
-    qsizetype end = tag.indexOf(u'"', begin);
+    qsizetype end = indexOfChar(tag, begin, u'"');
     if (end < 0)
         end = tag.size();
     return tag.mid(begin, end - begin);
