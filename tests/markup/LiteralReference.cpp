@@ -147,7 +147,7 @@ QString SubText(const QString& text, qsizetype pos, qsizetype count)
         return result;
     if (pos < 1)
         pos = 1;
-    for (qsizetype i = pos; i < pos + count && i <= text.size(); ++i)
+    for (qsizetype i = pos; i - pos < count && i <= text.size(); ++i)
         result += charAt(text, i);
     return result;
 }
