@@ -1,5 +1,6 @@
 #include "markup/TableNormaliser.h"
 
+#include "markup/PageLines.h"
 #include "markup/TableGrid.h"
 #include "markup/TagScan.h"
 
@@ -15,6 +16,8 @@ namespace markup {
 
 namespace {
 
+using pagelines::CrLfLines;
+using pagelines::TableLines;
 using scan::findTag;
 using scan::indexOfChar;
 using scan::matchesAt;
@@ -33,115 +36,10 @@ struct Range {
     qsizetype end;
 };
 
-bool isBreak(QChar c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-// Where the line holding pos begins.
-qsizetype lineStart(QStringView text, qsizetype pos)
-{
-    while (pos > 0 && !isBreak(text.at(pos - 1)))
-        --pos;
-    return pos;
-}
-
-// Where the line holding pos ends: its line break, or the end of the text.
-qsizetype lineEnd(QStringView text, qsizetype pos)
-{
-    const qsizetype at = scan::indexOfBreak(text, pos);
-    return at < 0 ? text.size() : at;
-}
-
-// Whole lines, each line break (CR LF, lone CR, lone LF) written as CR LF.
-// With terminate, a last line without a break gets one.
-class CrLfLines {
-public:
-    CrLfLines(QStringView lines, bool terminate) : m_lines(lines)
-    {
-        for (qsizetype at = scan::indexOfBreak(lines, 0); at >= 0; at = scan::indexOfBreak(lines, at + 1)) {
-            if (isCrLf(at))
-                ++at;
-            else
-                ++m_loneBreaks;
-        }
-        m_end = terminate && !lines.isEmpty() && !isBreak(lines.back());
-    }
-
-    qsizetype size() const { return m_lines.size() + m_loneBreaks + (m_end ? 2 : 0); }
-
-    // Whether the lines are written as they stand (every break is CR LF, none added).
-    bool unchanged() const { return m_loneBreaks == 0 && !m_end; }
-
-    QChar* write(QChar* out) const
-    {
-        qsizetype from = 0;
-        for (qsizetype at = scan::indexOfBreak(m_lines, 0); at >= 0; at = scan::indexOfBreak(m_lines, from)) {
-            out = copy(out, from, at);
-            *out++ = u'\r';
-            *out++ = u'\n';
-            from = isCrLf(at) ? at + 2 : at + 1;
-        }
-        out = copy(out, from, m_lines.size());
-        if (m_end) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        }
-        return out;
-    }
-
-private:
-    bool isCrLf(qsizetype at) const
-    {
-        return m_lines.at(at) == u'\r' && at + 1 < m_lines.size() && m_lines.at(at + 1) == u'\n';
-    }
-
-    QChar* copy(QChar* out, qsizetype from, qsizetype to) const
-    {
-        std::memcpy(static_cast<void*>(out), m_lines.data() + from, size_t(to - from) * sizeof(QChar));
-        return out + (to - from);
-    }
-
-    QStringView m_lines;
-    qsizetype m_loneBreaks = 0;
-    bool m_end = false;
-};
-
 QChar* put(QChar* out, QStringView text)
 {
     std::memcpy(static_cast<void*>(out), text.data(), size_t(text.size()) * sizeof(QChar));
     return out + text.size();
-}
-
-// Where the table sits in the page, by lines: the line of the first "</table>"
-// is its last line, and the last line at or before it that holds "<table" its
-// first. Empty when there is no such pair.
-struct TableLines {
-    qsizetype firstLineStart = -1;
-    qsizetype lastLineEnd = -1;
-};
-
-TableLines locateTable(QStringView text)
-{
-    qsizetype open = -1;
-    qsizetype close = indexOfChar(text, 0, u'<');
-    for (; close >= 0; close = indexOfChar(text, close + 1, u'<')) {
-        if (matchesAt(text, close, u"<table"))
-            open = close;
-        else if (matchesAt(text, close, u"</table>"))
-            break;
-    }
-    if (close < 0)
-        return {};
-    const qsizetype lastEnd = lineEnd(text, close);
-    // A "<table" behind the "</table>" on its line makes that line the first.
-    for (qsizetype p = indexOfChar(text, close + 1, u'<'); p >= 0 && p < lastEnd; p = indexOfChar(text, p + 1, u'<')) {
-        if (matchesAt(text, p, u"<table"))
-            open = p;
-    }
-    if (open < 0)
-        return {};
-    return {lineStart(text, open), lastEnd};
 }
 
 // The rows of the table text: each from its "<tr" through the character behind
@@ -390,7 +288,7 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
     const qint64 maxColumnFills = std::min(limits.maxColumnFills, int32Max);
 
     const QStringView page(text);
-    const TableLines lines = locateTable(page);
+    const TableLines lines = pagelines::locateTable(page);
     if (lines.firstLineStart < 0)
         return text;
 
