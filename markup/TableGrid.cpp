@@ -39,9 +39,8 @@ void TableGrid::place(qint32 cell, qsizetype c, qsizetype end, qint64 rowspan)
     for (; c < end; ++c) {
         qint32& top = m_top[size_t(c)];
         while (top >= 0 && m_writes[size_t(top)].endRow <= endRow)
-            top = m_writes[size_t(top)].below;
-        m_writes.push_back({cell, endRow, top});
-        top = qint32(m_writes.size() - 1);
+            top = pop(top);
+        top = newWrite({cell, endRow, top});
         if (endRow > m_row + 1)
             m_pendingCover.emplace_back(qint32(c), endRow);
     }
@@ -53,13 +52,34 @@ void TableGrid::endRow()
     for (qsizetype c = 0; c < m_width; ++c) {
         qint32& top = m_top[size_t(c)];
         while (top >= 0 && m_writes[size_t(top)].endRow <= m_row)
-            top = m_writes[size_t(top)].below;
+            top = pop(top);
         out[c] = top >= 0 ? m_writes[size_t(top)].cell : -1;
     }
     for (const auto& [column, endRow] : m_pendingCover) {
         qint32& coverEnd = m_coverEnd[size_t(column)];
         coverEnd = std::max(coverEnd, endRow);
     }
+}
+
+qint32 TableGrid::newWrite(const Write& write)
+{
+    if (m_free < 0) {
+        m_writes.push_back(write);
+        return qint32(m_writes.size() - 1);
+    }
+    const qint32 index = m_free;
+    m_free = m_writes[size_t(index)].below;
+    m_writes[size_t(index)] = write;
+    return index;
+}
+
+qint32 TableGrid::pop(qint32 top)
+{
+    Write& write = m_writes[size_t(top)];
+    const qint32 below = write.below;
+    write.below = m_free;
+    m_free = top;
+    return below;
 }
 
 }  // namespace markup

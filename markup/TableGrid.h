@@ -14,7 +14,8 @@
 // still show: a new write hides every write below it that ends no later, so
 // the stack's ends grow from top to bottom, expired writes sit on top, and each
 // write is pushed and popped once. The work is the number of column writes plus
-// one step per place, whatever the spans.
+// one step per place, whatever the spans; popped writes are recycled, so the
+// memory is that of the writes still showing.
 namespace markup {
 
 class TableGrid {
@@ -54,7 +55,11 @@ private:
     qsizetype m_width;
     qsizetype m_row = -1;
     std::vector<qint32> m_places;
+    qint32 newWrite(const Write& write);
+    qint32 pop(qint32 top);  // recycles the write on top, returns the one below
+
     std::vector<Write> m_writes;
+    qint32 m_free = -1;              // recycled writes, chained through below
     std::vector<qint32> m_top;       // per column: top write, -1 when none
     std::vector<qint32> m_coverEnd;  // per column: first row no cell from an earlier row covers
     std::vector<qint32> m_nextFree;  // per column of the current row: first uncovered column at or after it

@@ -42,30 +42,6 @@ QChar* put(QChar* out, QStringView text)
     return out + text.size();
 }
 
-// The rows of the table text: each from its "<tr" through the character behind
-// its "</tr" (the "</tr" is looked for behind the first '>' of the row's
-// opening tag). A row without "</tr", or whose opening tag has no '>', runs to
-// the end of the table text and is the last.
-std::vector<Range> cutRows(QStringView table)
-{
-    std::vector<Range> rows;
-    qsizetype walk = 0;
-    for (;;) {
-        const qsizetype begin = findTag(table, walk, u"<tr");
-        if (begin < 0)
-            break;
-        const qsizetype tagEnd = indexOfChar(table, begin, u'>');
-        const qsizetype close = tagEnd < 0 ? -1 : findTag(table, tagEnd + 1, u"</tr");
-        if (close < 0) {
-            rows.push_back({begin, table.size()});
-            break;
-        }
-        rows.push_back({begin, std::min(close + 5, table.size())});
-        walk = close + 4;
-    }
-    return rows;
-}
-
 qint64 colspanOf(QStringView tag)
 {
     return std::min(scan::spanNumber(scan::attributeIn(tag, u"colspan")), kMaxColspan);
@@ -84,17 +60,50 @@ qsizetype tagEndOf(QStringView row, qsizetype t)
     return gt < 0 ? row.size() : gt + 1;
 }
 
-// The sum of the colspans of every cell opening in the row, nested ones too.
-qint64 rowSpanSum(QStringView row, qsizetype from)
+// The sum of the colspans of every cell opening in the row, nested ones too;
+// counts the openings into tags.
+qint64 rowSpanSum(QStringView row, qsizetype from, qsizetype& tags)
 {
     qint64 sum = 0;
     qsizetype t = findTag(row, from, u"<td");
     while (t >= 0) {
         const qsizetype tagEnd = tagEndOf(row, t);
         sum += colspanOf(row.mid(t, tagEnd - t));
+        ++tags;
         t = findTag(row, tagEnd, u"<td");
     }
     return sum;
+}
+
+// The rows of the table text: each from its "<tr" through the character behind
+// its "</tr" (the "</tr" is looked for behind the first '>' of the row's
+// opening tag). A row without "</tr", or whose opening tag has no '>', runs to
+// the end of the table text and is the last. Each row is measured as it is
+// cut, while its text is at hand: the width is the largest colspan sum.
+struct TableRowsAndWidth {
+    std::vector<Range> rows;
+    qint64 width = 0;
+    qsizetype cellTags = 0;  // cell opening tags met while measuring
+};
+
+TableRowsAndWidth cutRows(QStringView table)
+{
+    TableRowsAndWidth cut;
+    qsizetype walk = 0;
+    for (;;) {
+        const qsizetype begin = findTag(table, walk, u"<tr");
+        if (begin < 0)
+            break;
+        const qsizetype tagEnd = indexOfChar(table, begin, u'>');
+        const qsizetype close = tagEnd < 0 ? -1 : findTag(table, tagEnd + 1, u"</tr");
+        const qsizetype end = close < 0 ? table.size() : std::min(close + 5, table.size());
+        cut.rows.push_back({begin, end});
+        cut.width = std::max(cut.width, rowSpanSum(table.left(end), begin, cut.cellTags));
+        if (close < 0)
+            break;
+        walk = close + 4;
+    }
+    return cut;
 }
 
 // The first "</td>" at or after a position, for positions that only grow
@@ -305,18 +314,15 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
         table = tableCopy;
     }
 
-    const std::vector<Range> rows = cutRows(table);
+    const auto [rows, width, cellTags] = cutRows(table);
     if (rows.empty())
         return text;
-
-    qint64 width = 0;
-    for (const Range& row : rows)
-        width = std::max(width, rowSpanSum(table.left(row.end), row.begin));
     if (width > 0 && qint64(rows.size()) > maxPlaces / width)
         return text;
 
     TableGrid grid(qsizetype(rows.size()), qsizetype(width));
     std::vector<CellText> cells;
+    cells.reserve(size_t(std::min<qint64>(cellTags, maxColumnFills)));
     if (!fillGrid(table, rows, grid, cells, maxColumnFills))
         return text;
     const qint64 gridSize = gridChars(grid, cells);
