@@ -29,6 +29,7 @@ protected:
 
 constexpr int kTextCases = 2500;
 constexpr int kTableCases = 400;
+constexpr int kTallTableCases = 60;
 
 TEST_P(Differential, TextPrimitives)
 {
@@ -123,6 +124,17 @@ TEST_P(Differential, NormaliseTable)
 {
     for (int i = 0; i < kTableCases; ++i) {
         const QString text = gen.table();
+        SCOPED_TRACE("case " + std::to_string(i) + " table " + shown(text));
+        checkTable(text, {});
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_P(Differential, NormaliseTallTable)
+{
+    for (int i = 0; i < kTallTableCases; ++i) {
+        const QString text = gen.tallTable();
         SCOPED_TRACE("case " + std::to_string(i) + " table " + shown(text));
         checkTable(text, {});
         if (HasFatalFailure())

@@ -198,6 +198,26 @@ QString MarkupGenerator::table()
     return text;
 }
 
+QString MarkupGenerator::tallTable()
+{
+    QString text = u"<table>\r\n"_s;
+    const int rows = number(10, 60);
+    for (int r = 0; r < rows; ++r) {
+        text += u"<tr>"_s;
+        const int cells = number(0, 8);
+        for (int c = 0; c < cells; ++c) {
+            text += u"<td"_s;
+            if (chance(30))
+                text += u" rowspan=\""_s + QString::number(number(0, 8)) + u"\""_s;
+            if (chance(30))
+                text += u" colspan=\""_s + QString::number(chance(10) ? number(-4, 0) : number(1, 4)) + u"\""_s;
+            text += u">"_s + QString::number(r) + u"."_s + QString::number(c) + u"</td>"_s;
+        }
+        text += u"</tr>\r\n"_s;
+    }
+    return text + u"</table>"_s;
+}
+
 QString MarkupGenerator::tableSoup(int maxTokens)
 {
     static const QStringList pool = {

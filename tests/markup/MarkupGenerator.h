@@ -29,6 +29,9 @@ public:
     // A table the way print forms write one, with random spans, cases, missing
     // closing tags, header cells, nested cells and lines around it.
     QString table();
+    // A tall table of well-formed rows whose cells span several rows and
+    // columns, so that many merged cells overlap.
+    QString tallTable();
     // Tokens of table markup thrown together without any structure.
     QString tableSoup(int maxTokens = 40);
     // A single cell opening tag with random attributes.
