@@ -74,7 +74,9 @@ public:
         c.address = "Российская Федерация, " + std::to_string(m_rng.between(600000, 690000)) + ", " + reg.name + ", г. " +
                     c.city + ", " + m_rng.pick(catalogue::streets()) + ", д. " + std::to_string(m_rng.between(1, 120));
         c.contact = personName(m_rng);
-        c.phone = "+7 (" + reg.phoneCode + ") " + m_rng.digits(10 - static_cast<int>(reg.phoneCode.size()));
+        const std::string local = std::to_string(m_rng.between(2, 9)) + m_rng.digits(9 - static_cast<int>(reg.phoneCode.size()));
+        c.phone = "+7 (" + reg.phoneCode + ") " + local.substr(0, local.size() - 4) + "-" + local.substr(local.size() - 4, 2) + "-" +
+                  local.substr(local.size() - 2);
         c.email = "zakupki" + std::to_string(m_rng.between(1, 999)) + "@org" + c.inn.substr(6) + ".ru";
         c.absoluteCardLink = m_rng.chance(30);
         customers.push_back(std::move(c));

@@ -56,7 +56,7 @@ public:
     static constexpr std::string_view DemoInn = "7530000048";
     // Taxpayer number of the customer with the very large plan-schedule.
     static constexpr std::string_view BigInn = "7536000100";
-    static constexpr int BigPositions = 4000;
+    static constexpr int BigPositions = 7000;
 
     static World generate(int baseYear);
 
