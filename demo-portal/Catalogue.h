@@ -19,13 +19,13 @@ struct Item {
     int priceMax;
     int quantityMin;
     int quantityMax;
-    bool fractional;       // quantities with a fraction (litres, tonnes)
+    bool fractional;  // quantities with a fraction (litres, tonnes)
 };
 
 struct Region {
-    std::string code;      // first two digits of a taxpayer number
-    std::string name;      // "Забайкальский край"
-    std::string okato;     // region code of a delivery place
+    std::string code;   // first two digits of a taxpayer number
+    std::string name;   // "Забайкальский край"
+    std::string okato;  // region code of a delivery place
     std::vector<std::string> cities;
     std::string phoneCode;
 };
@@ -33,11 +33,11 @@ struct Region {
 // A pattern for an organisation: kind words and a proper name, quotes included,
 // in which {CITY} (the city in capitals) and {n} are filled in.
 struct OrganisationPattern {
-    std::string kind;          // "ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ"
-    std::string shortKind;     // "ГБУЗ"
-    std::string properName;    // "\"ГОРОДСКАЯ КЛИНИЧЕСКАЯ БОЛЬНИЦА № {n}\""
-    bool purchasePlans;        // buys under the law of purchase plans
-    bool planSchedules;        // buys under the law of plan-schedules
+    std::string kind;  // "ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ"
+    std::string shortKind;   // "ГБУЗ"
+    std::string properName;  // "\"ГОРОДСКАЯ КЛИНИЧЕСКАЯ БОЛЬНИЦА № {n}\""
+    bool purchasePlans;      // buys under the law of purchase plans
+    bool planSchedules;      // buys under the law of plan-schedules
 };
 
 const std::vector<Item>& items();

@@ -6,9 +6,9 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace portal {
 
@@ -49,7 +49,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value)
 void setName(X509_NAME* name, const char* commonName)
 {
     auto add = [name](const char* field, const char* value) {
-        if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value), -1, -1, 0))
+        if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value), -1,
+                                        -1, 0))
             fail("cannot set a certificate name");
     };
     add("C", "RU");
@@ -68,7 +69,8 @@ X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP
     if (!serial || !BN_rand(serial.get(), 120, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) ||
         !BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())))
         fail("cannot make a serial number");
-    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) || !X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 86400))
+    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) ||
+        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 86400))
         fail("cannot set the validity");
     if (!X509_set_pubkey(cert.get(), key))
         fail("cannot set the public key");

@@ -10,14 +10,16 @@ namespace {
 
 std::string section(const std::string& title, const std::string& value)
 {
-    return "        <section class=\"blockInfo__section section\">\n            <span class=\"section__title\">" + title +
-           "</span>\n            <span class=\"section__info\">" + value + "</span>\n        </section>\n";
+    return "        <section class=\"blockInfo__section section\">\n            <span class=\"section__title\">" +
+           title + "</span>\n            <span class=\"section__info\">" + value + "</span>\n        </section>\n";
 }
 
 std::string bodyBlock(const std::string& title, const std::string& value)
 {
-    return "        <div class=\"registry-entry__body-block\">\n            <div class=\"registry-entry__body-title\">" + title +
-           "</div>\n            <div class=\"registry-entry__body-value\">" + value + "</div>\n        </div>\n";
+    return "        <div class=\"registry-entry__body-block\">\n            <div "
+           "class=\"registry-entry__body-title\">" +
+           title + "</div>\n            <div class=\"registry-entry__body-value\">" + value +
+           "</div>\n        </div>\n";
 }
 
 }  // namespace
@@ -37,8 +39,10 @@ std::string renderCustomerPage(const Customer& c, const std::string& base)
     p += "<div class=\"tabsNav d-flex align-items-end\">\n";
     p += "    <a href=\"/epz/organization/view/info.html?organizationCode=" + c.organisationCode +
          "\" class=\"tabsNav__item tabsNav__item_active\">СВЕДЕНИЯ ОБ ОРГАНИЗАЦИИ</a>\n";
-    p += "    <a href=\"/epz/organization/view/plans.html?organizationCode=" + c.organisationCode + "\" class=\"tabsNav__item\">ПЛАНЫ</a>\n";
-    p += "    <a href=\"/epz/organization/view/documents.html?organizationCode=" + c.organisationCode + "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
+    p += "    <a href=\"/epz/organization/view/plans.html?organizationCode=" + c.organisationCode +
+         "\" class=\"tabsNav__item\">ПЛАНЫ</a>\n";
+    p += "    <a href=\"/epz/organization/view/documents.html?organizationCode=" + c.organisationCode +
+         "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
     p += "</div>\n";
     p += "<div class=\"container\">\n";
     p += "    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Общая информация</h2>\n";
@@ -48,17 +52,20 @@ std::string renderCustomerPage(const Customer& c, const std::string& base)
     p += section("Субъект Российской Федерации", region.name);
     p += "    </div>\n";
     p += "    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ</h2>\n";
-    p += section("Регистрационные данные", "<a href=\"" + cardLink + "\" target=\"_blank\">Просмотреть учетную карточку</a>");
+    p += section("Регистрационные данные",
+                 "<a href=\"" + cardLink + "\" target=\"_blank\">Просмотреть учетную карточку</a>");
     p += section("Дата регистрации", "15.03.2014");
     p += "    </div>\n";
     p += "    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Полномочия организации</h2>\n";
-    p += "        <ul class=\"blockInfo__list\"><li>Заказчик</li><li>Организация, осуществляющая закупки в соответствии с частью 5 статьи 15</li></ul>\n";
+    p += "        <ul class=\"blockInfo__list\"><li>Заказчик</li><li>Организация, осуществляющая закупки в "
+         "соответствии с частью 5 статьи 15</li></ul>\n";
     p += "    </div>\n";
     p += "</div>\n</div>\n</div>\n";
 
     Frame frame;
     frame.title = "Сведения об организации";
-    frame.breadcrumbs = {{"Реестр организаций", "/epz/organization/search/results.html"}, {"Сведения об организации", ""}};
+    frame.breadcrumbs = {{"Реестр организаций", "/epz/organization/search/results.html"},
+                         {"Сведения об организации", ""}};
     frame.bodyClass = "page page_card";
     return renderDocument(frame, p);
 }
@@ -72,7 +79,8 @@ std::string renderCustomerCard(const Customer& c)
     p += "        <div class=\"cardMainInfo__purchaseLink\">" + text::quotesAs(c.fullName, "&quot;") + "</div>\n";
     p += "    </div>\n</div>\n";
     p += "<div class=\"container\">\n";
-    p += "    <div class=\"blockInfo registry-entry__body\">\n        <h2 class=\"blockInfo__title\">Регистрационные данные</h2>\n";
+    p += "    <div class=\"blockInfo registry-entry__body\">\n        <h2 class=\"blockInfo__title\">Регистрационные "
+         "данные</h2>\n";
     p += bodyBlock("ИНН", c.inn);
     p += bodyBlock("КПП", c.kpp);
     p += bodyBlock("ОГРН", c.ogrn);

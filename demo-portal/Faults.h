@@ -15,17 +15,17 @@ namespace portal {
 // requests whose path and query (as sent) begin with a prefix, optionally only
 // to those that also hold a text, and optionally only to the next N of them.
 enum class FaultKind {
-    Maintenance,   // answer status 434 (the registry search, unless a path is given)
-    Fail,          // answer a status with a reason phrase
-    Stall,         // accept the request and send nothing for a while, then answer
-    Slow,          // send the body in small chunks with pauses
-    Redirect,      // answer with a chain of redirects before the page
-    Cut,           // close the connection in the middle of the body
-    BadUtf8,       // put malformed UTF-8 sequences into the page
-    NoMarkers,     // alter every marker the harvesting tool looks for
-    OpenRow,       // leave a "<tr>" unclosed
-    HugeColspan,   // give a positions-table cell a colspan of 2147483647
-    ClientCert,    // require a client certificate in the TLS handshake (every path)
+    Maintenance,  // answer status 434 (the registry search, unless a path is given)
+    Fail,         // answer a status with a reason phrase
+    Stall,        // accept the request and send nothing for a while, then answer
+    Slow,         // send the body in small chunks with pauses
+    Redirect,     // answer with a chain of redirects before the page
+    Cut,          // close the connection in the middle of the body
+    BadUtf8,      // put malformed UTF-8 sequences into the page
+    NoMarkers,    // alter every marker the harvesting tool looks for
+    OpenRow,      // leave a "<tr>" unclosed
+    HugeColspan,  // give a positions-table cell a colspan of 2147483647
+    ClientCert,   // require a client certificate in the TLS handshake (every path)
 };
 
 // Body changes, as bits.
@@ -38,15 +38,15 @@ enum Transform : unsigned {
 
 struct FaultRule {
     FaultKind kind = FaultKind::Fail;
-    std::string path;          // prefix of the request's path and query; empty: every portal page
-    std::string contains;      // text the path and query must hold; empty: any
-    long remaining = -1;       // how many more matching requests it applies to; -1: all
-    int status = 500;          // Fail, Maintenance; Redirect: the redirect status
-    std::string reason;        // Fail, Maintenance
-    int milliseconds = 0;      // Stall: how long; Slow: pause after each chunk
-    std::size_t chunk = 0;     // Slow: bytes a chunk
-    int hops = 1;              // Redirect: how many redirects before the page
-    long long after = -1;      // Cut: body bytes sent before the cut; -1: half the body
+    std::string path;       // prefix of the request's path and query; empty: every portal page
+    std::string contains;   // text the path and query must hold; empty: any
+    long remaining = -1;    // how many more matching requests it applies to; -1: all
+    int status = 500;       // Fail, Maintenance; Redirect: the redirect status
+    std::string reason;     // Fail, Maintenance
+    int milliseconds = 0;   // Stall: how long; Slow: pause after each chunk
+    std::size_t chunk = 0;  // Slow: bytes a chunk
+    int hops = 1;           // Redirect: how many redirects before the page
+    long long after = -1;   // Cut: body bytes sent before the cut; -1: half the body
 
     bool matches(std::string_view target) const;
 };
@@ -67,12 +67,12 @@ std::string standardReason(int status);
 
 // What the rules decided for one request.
 struct FaultPlan {
-    std::optional<FaultRule> answer;   // Maintenance, Fail or Redirect: answered instead of the page
+    std::optional<FaultRule> answer;  // Maintenance, Fail or Redirect: answered instead of the page
     int stallMs = 0;
     std::optional<FaultRule> slow;
     std::optional<FaultRule> cut;
     unsigned transforms = 0;
-    std::string names;                 // the kinds applied, comma-separated, for the request log
+    std::string names;  // the kinds applied, comma-separated, for the request log
 };
 
 // The rules in force; safe to use from every connection's thread.

@@ -135,7 +135,8 @@ Fixture loadFixture(const fs::path& folder, int baseYear)
             const std::size_t eq = trimmed.find('=');
             if (eq == std::string::npos)
                 throw std::invalid_argument("expected name = value");
-            applyLine(f, text::trimBlanks(trimmed.substr(0, eq)), text::trimBlanks(trimmed.substr(eq + 1)), folder, baseYear);
+            applyLine(f, text::trimBlanks(trimmed.substr(0, eq)), text::trimBlanks(trimmed.substr(eq + 1)), folder,
+                      baseYear);
         }
         number = 0;
         checkComplete(f);

@@ -14,25 +14,25 @@ namespace portal {
 // listed by the search for its key phrases. The folder format is described in
 // demo-portal/fixtures/README.md.
 struct Fixture {
-    std::string name;                   // the folder's name
+    std::string name;  // the folder's name
     PlanKind kind = PlanKind::PurchasePlan;
-    std::vector<std::string> keys;      // key phrases, trimmed and case-folded
-    std::string guid;                   // purchase plans
-    std::string regNumber;              // purchase plans
-    std::string planNumber;             // plan-schedules
-    std::string printFormId;            // plan-schedules
+    std::vector<std::string> keys;  // key phrases, trimmed and case-folded
+    std::string guid;               // purchase plans
+    std::string regNumber;          // purchase plans
+    std::string planNumber;         // plan-schedules
+    std::string printFormId;        // plan-schedules
     int year = 0;
     bool structured = true;
     bool absoluteLink = false;
-    std::string customerName;           // shown in the search entry, raw
+    std::string customerName;  // shown in the search entry, raw
     std::string status = "Размещен";
-    std::string modified;               // dd.mm.yyyy
-    int modifiedKey = 0;                // yyyymmdd
-    std::string customerTarget;         // path and query of the customer page
-    std::string cardTarget;             // path and query of the card
+    std::string modified;        // dd.mm.yyyy
+    int modifiedKey = 0;         // yyyymmdd
+    std::string customerTarget;  // path and query of the customer page
+    std::string cardTarget;      // path and query of the card
     std::optional<std::string> planPage;
     std::optional<std::string> printForm;
-    std::optional<std::string> entry;   // literal entry block for the search page
+    std::optional<std::string> entry;  // literal entry block for the search page
     // Pages served at an exact path and query: the customer page, the card and
     // any further "page" lines.
     std::vector<std::pair<std::string, std::string>> pages;

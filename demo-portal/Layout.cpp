@@ -186,7 +186,8 @@ std::string renderDocument(const Frame& frame, const std::string& content)
     page += "            <li class=\"breadcrumbs__item\"><a href=\"/epz/main/public/home.html\">Главная</a></li>\n";
     for (const auto& [label, link] : frame.breadcrumbs) {
         if (link.empty())
-            page += "            <li class=\"breadcrumbs__item breadcrumbs__item_current\"><span>" + label + "</span></li>\n";
+            page += "            <li class=\"breadcrumbs__item breadcrumbs__item_current\"><span>" + label +
+                    "</span></li>\n";
         else
             page += "            <li class=\"breadcrumbs__item\"><a href=\"" + link + "\">" + label + "</a></li>\n";
     }

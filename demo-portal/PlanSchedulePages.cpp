@@ -12,8 +12,8 @@ namespace {
 
 std::string section(const std::string& title, const std::string& value)
 {
-    return "        <section class=\"blockInfo__section section\">\n            <span class=\"section__title\">" + title +
-           "</span>\n            <span class=\"section__info\">" + value + "</span>\n        </section>\n";
+    return "        <section class=\"blockInfo__section section\">\n            <span class=\"section__title\">" +
+           title + "</span>\n            <span class=\"section__info\">" + value + "</span>\n        </section>\n";
 }
 
 // Identification code of a purchase: year, customer, position number, budget type.
@@ -26,22 +26,31 @@ std::string purchaseCode(const Customer& c, const Plan& plan, int number)
 }
 
 const char* const HeadingRows =
-    "<tr>\n<td rowspan=\"3\">№ п/п</td>\n<td rowspan=\"3\">Идентификационный код закупки</td>\n<td colspan=\"3\">Объект закупки</td>\n"
-    "<td rowspan=\"3\">Планируемый год размещения извещения об осуществлении закупки, направления приглашения принять участие в "
+    "<tr>\n<td rowspan=\"3\">№ п/п</td>\n<td rowspan=\"3\">Идентификационный код закупки</td>\n<td "
+    "colspan=\"3\">Объект закупки</td>\n"
+    "<td rowspan=\"3\">Планируемый год размещения извещения об осуществлении закупки, направления приглашения принять "
+    "участие в "
     "определении поставщика (подрядчика, исполнителя), заключения контракта с единственным поставщиком (подрядчиком, "
-    "исполнителем)</td>\n<td colspan=\"5\">Объем финансового обеспечения, рублей</td>\n<td rowspan=\"3\">Сроки (периодичность) "
-    "осуществления планируемых закупок</td>\n<td rowspan=\"3\">Информация о проведении обязательного общественного обсуждения "
+    "исполнителем)</td>\n<td colspan=\"5\">Объем финансового обеспечения, рублей</td>\n<td rowspan=\"3\">Сроки "
+    "(периодичность) "
+    "осуществления планируемых закупок</td>\n<td rowspan=\"3\">Информация о проведении обязательного общественного "
+    "обсуждения "
     "закупки</td>\n</tr>\n"
-    "<tr>\n<td colspan=\"2\">Товар, работа, услуга по Общероссийскому классификатору продукции по видам экономической деятельности ОК "
-    "034-2014 (КПЕС 2008) (ОКПД2)</td>\n<td rowspan=\"2\">Наименование объекта закупки</td>\n<td rowspan=\"2\">всего</td>\n"
+    "<tr>\n<td colspan=\"2\">Товар, работа, услуга по Общероссийскому классификатору продукции по видам экономической "
+    "деятельности ОК "
+    "034-2014 (КПЕС 2008) (ОКПД2)</td>\n<td rowspan=\"2\">Наименование объекта закупки</td>\n<td "
+    "rowspan=\"2\">всего</td>\n"
     "<td colspan=\"4\">в том числе планируемые платежи</td>\n</tr>\n"
-    "<tr>\n<td>код</td>\n<td>наименование</td>\n<td>на текущий финансовый год</td>\n<td>на первый год планового периода</td>\n"
+    "<tr>\n<td>код</td>\n<td>наименование</td>\n<td>на текущий финансовый год</td>\n<td>на первый год планового "
+    "периода</td>\n"
     "<td>на второй год планового периода</td>\n<td>на последующие годы</td>\n</tr>\n";
 
 // A repeated heading, as print forms repeat it on every printed page.
 const char* const RepeatedHeading =
-    "<tr class=\"repeat\">\n<td>№ п/п</td><td>Идентификационный код закупки</td><td>код</td><td>наименование</td><td>Наименование "
-    "объекта закупки</td><td>Год</td><td>всего</td><td>текущий год</td><td>первый год</td><td>второй год</td><td>последующие "
+    "<tr class=\"repeat\">\n<td>№ п/п</td><td>Идентификационный код "
+    "закупки</td><td>код</td><td>наименование</td><td>Наименование "
+    "объекта закупки</td><td>Год</td><td>всего</td><td>текущий год</td><td>первый год</td><td>второй "
+    "год</td><td>последующие "
     "годы</td><td>Сроки</td><td>Обсуждение</td>\n</tr>\n";
 
 std::string codeCell(const Position& p)
@@ -82,8 +91,8 @@ std::string positionRow(const Customer& c, const Plan& plan, const Position& p)
     r += "<td>" + std::to_string(p.placementYear) + "</td>\n";
     const std::string amount = text::money(p.amountKopecks);
     r += "<td>" + amount + "</td>\n<td>" + amount + "</td>\n<td>0.00</td>\n<td>0.00</td>\n<td>0.00</td>\n";
-    r += "<td>Срок осуществления закупки с " + text::twoDigits(p.placementMonth) + "." + std::to_string(plan.year) + " по " +
-         text::twoDigits(p.endMonth) + "." + std::to_string(plan.year) + "</td>\n";
+    r += "<td>Срок осуществления закупки с " + text::twoDigits(p.placementMonth) + "." + std::to_string(plan.year) +
+         " по " + text::twoDigits(p.endMonth) + "." + std::to_string(plan.year) + "</td>\n";
     r += "<td>Нет</td>\n";
     r += "</tr>\n";
     return r;
@@ -102,30 +111,41 @@ std::string renderPlanSchedulePage(const World& world, const Plan& plan, const s
     p += "<div class=\"cardWrapper outerWrapper\">\n<div class=\"wrapper\">\n";
     p += "<div class=\"cardHeaderBlock\">\n    <div class=\"cardMainInfo row\">\n";
     p += "        <div class=\"sectionMainInfo borderRight col-6\">\n";
-    p += "            <div class=\"cardMainInfo__title d-flex\">44-ФЗ<span class=\"cardMainInfo__title_type\">План-график закупок</span></div>\n";
+    p += "            <div class=\"cardMainInfo__title d-flex\">44-ФЗ<span "
+         "class=\"cardMainInfo__title_type\">План-график закупок</span></div>\n";
     p += "            <span class=\"cardMainInfo__purchaseLink distancedText\">№ " + plan.number + "</span>\n";
-    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Статус</span><span class=\"cardMainInfo__content\">" +
+    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Статус</span><span "
+         "class=\"cardMainInfo__content\">" +
          plan.status + "</span></div>\n";
-    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Версия</span><span class=\"cardMainInfo__content\">" +
+    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Версия</span><span "
+         "class=\"cardMainInfo__content\">" +
          std::to_string(plan.version) + "</span></div>\n";
     p += "        </div>\n";
     p += "        <div class=\"sectionMainInfo col-6\">\n";
     // The header repeats the planning years with the same label as the details below.
-    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Финансовый год планирования</span><span "
-         "class=\"cardMainInfo__content\">" + year + " - " + std::to_string(plan.year + 2) + "</span></div>\n";
-    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Размещено</span><span class=\"cardMainInfo__content\">" +
+    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Финансовый год "
+         "планирования</span><span "
+         "class=\"cardMainInfo__content\">" +
+         year + " - " + std::to_string(plan.year + 2) + "</span></div>\n";
+    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Размещено</span><span "
+         "class=\"cardMainInfo__content\">" +
          plan.published + "</span></div>\n";
-    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Обновлено</span><span class=\"cardMainInfo__content\">" +
+    p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Обновлено</span><span "
+         "class=\"cardMainInfo__content\">" +
          plan.modified + "</span></div>\n";
     p += "        </div>\n    </div>\n</div>\n";
     p += "<div class=\"tabsNav d-flex align-items-end\">\n";
     p += "    <a href=\"/epz/orderplan/pg2020/general-info.html?plan-number=" + plan.number +
          "\" class=\"tabsNav__item tabsNav__item_active\">ОБЩАЯ ИНФОРМАЦИЯ</a>\n";
-    p += "    <a href=\"/epz/orderplan/pg2020/position-info.html?plan-number=" + plan.number + "\" class=\"tabsNav__item\">ПОЗИЦИИ</a>\n";
-    p += "    <a href=\"/epz/orderplan/pg2020/documents.html?plan-number=" + plan.number + "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
-    p += "    <a href=\"/epz/orderplan/pg2020/event-journal.html?plan-number=" + plan.number + "\" class=\"tabsNav__item\">ЖУРНАЛ СОБЫТИЙ</a>\n";
+    p += "    <a href=\"/epz/orderplan/pg2020/position-info.html?plan-number=" + plan.number +
+         "\" class=\"tabsNav__item\">ПОЗИЦИИ</a>\n";
+    p += "    <a href=\"/epz/orderplan/pg2020/documents.html?plan-number=" + plan.number +
+         "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
+    p += "    <a href=\"/epz/orderplan/pg2020/event-journal.html?plan-number=" + plan.number +
+         "\" class=\"tabsNav__item\">ЖУРНАЛ СОБЫТИЙ</a>\n";
     p += "</div>\n";
-    p += "<div class=\"container\">\n    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Сведения о плане-графике</h2>\n";
+    p += "<div class=\"container\">\n    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Сведения о "
+         "плане-графике</h2>\n";
     p += section("Финансовый год планирования", year);
     p += section("Плановый период", std::to_string(plan.year + 1) + " - " + std::to_string(plan.year + 2));
     p += section("Дата размещения текущей версии", plan.modified);
@@ -134,7 +154,8 @@ std::string renderPlanSchedulePage(const World& world, const Plan& plan, const s
                                        "\" target=\"_blank\">Просмотреть</a>");
     p += "    </div>\n";
     p += "    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Информация о заказчике</h2>\n";
-    p += section("Наименование Заказчика", "<a href=\"" + customerLink + "\" target=\"_blank\">" + text::quotesAs(c.fullName, "&#034;") + "</a>");
+    p += section("Наименование Заказчика",
+                 "<a href=\"" + customerLink + "\" target=\"_blank\">" + text::quotesAs(c.fullName, "&#034;") + "</a>");
     p += section("ИНН заказчика", c.inn);
     p += section("КПП заказчика", c.kpp);
     p += section("Место нахождения", c.address);
@@ -160,23 +181,26 @@ std::string renderPlanSchedulePrintForm(const World& world, const Plan& plan)
     f += "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n";
     f += "<title>Печатная форма плана-графика закупок</title>\n";
     f += "<style type=\"text/css\">\nbody { font-family: \"Times New Roman\", serif; font-size: 9pt; }\n"
-         "table { border-collapse: collapse; }\n.positions td { border: 1px solid #000; padding: 2px; vertical-align: top; }\n"
+         "table { border-collapse: collapse; }\n.positions td { border: 1px solid #000; padding: 2px; vertical-align: "
+         "top; }\n"
          ".repeat td { font-weight: bold; }\n</style>\n";
     f += "</head>\n<body>\n<div class=\"print-form\">\n";
-    f += "<p align=\"center\"><b>ПЛАН-ГРАФИК<br>закупок товаров, работ, услуг на " + year + " финансовый год<br>и на плановый период " +
-         std::to_string(plan.year + 1) + " и " + std::to_string(plan.year + 2) + " годов</b></p>\n";
+    f += "<p align=\"center\"><b>ПЛАН-ГРАФИК<br>закупок товаров, работ, услуг на " + year +
+         " финансовый год<br>и на плановый период " + std::to_string(plan.year + 1) + " и " +
+         std::to_string(plan.year + 2) + " годов</b></p>\n";
     f += "<table class=\"info\" width=\"100%\">\n";
     f += "<tr><td width=\"40%\"></td><td></td><td width=\"10%\">Коды</td></tr>\n";
-    f += "<tr><td>Наименование заказчика</td><td>" + text::quotesAs(c.fullName, "&quot;") + "</td><td>по ОКПО " + c.ogrn.substr(0, 8) +
-         "</td></tr>\n";
+    f += "<tr><td>Наименование заказчика</td><td>" + text::quotesAs(c.fullName, "&quot;") + "</td><td>по ОКПО " +
+         c.ogrn.substr(0, 8) + "</td></tr>\n";
     f += "<tr><td></td><td></td><td>ИНН " + c.inn + "</td></tr>\n";
     f += "<tr><td></td><td></td><td>КПП " + c.kpp + "</td></tr>\n";
-    f += "<tr><td>Место нахождения (адрес), телефон, адрес электронной почты</td><td>" + c.address + ", " + c.phone + ", " + c.email +
-         "</td><td>по ОКТМО " + region.okato.substr(0, 8) + "</td></tr>\n";
+    f += "<tr><td>Место нахождения (адрес), телефон, адрес электронной почты</td><td>" + c.address + ", " + c.phone +
+         ", " + c.email + "</td><td>по ОКТМО " + region.okato.substr(0, 8) + "</td></tr>\n";
     f += "</table><br>\n";
     f += "<table class=\"info\" width=\"100%\">\n";
     f += "<tr><td width=\"40%\">Вид документа (базовый (0), измененный (порядковый код изменения))</td><td>" +
-         std::string(plan.version > 1 ? "измененный" : "базовый") + "</td><td>" + std::to_string(plan.version - 1) + "</td></tr>\n";
+         std::string(plan.version > 1 ? "измененный" : "базовый") + "</td><td>" + std::to_string(plan.version - 1) +
+         "</td></tr>\n";
     f += "<tr><td>Единица измерения</td><td>рубль</td><td>по ОКЕИ 383</td></tr>\n";
     f += "</table><br>\n";
     f += "<table class=\"positions\" width=\"100%\">\n<thead>\n";
@@ -193,8 +217,8 @@ std::string renderPlanSchedulePrintForm(const World& world, const Plan& plan)
         total += p.amountKopecks;
     }
     const std::string sum = text::money(total);
-    f += "<tr>\n<td colspan=\"6\" align=\"right\">Всего для осуществления закупок</td>\n<td>" + sum + "</td>\n<td>" + sum +
-         "</td>\n<td>0.00</td>\n<td>0.00</td>\n<td>0.00</td>\n<td colspan=\"2\"></td>\n</tr>\n";
+    f += "<tr>\n<td colspan=\"6\" align=\"right\">Всего для осуществления закупок</td>\n<td>" + sum + "</td>\n<td>" +
+         sum + "</td>\n<td>0.00</td>\n<td>0.00</td>\n<td>0.00</td>\n<td colspan=\"2\"></td>\n</tr>\n";
     Rng rng(plan.seed ^ 0xB0DCE5ull);
     const auto& codes = catalogue::budgetCodes();
     const int parts = rng.between(1, 3);
@@ -203,8 +227,9 @@ std::string renderPlanSchedulePrintForm(const World& world, const Plan& plan)
         const long long share = i + 1 == parts ? left : left / 2;
         left -= share;
         const std::string value = text::money(share);
-        f += "<tr>\n<td colspan=\"6\" align=\"right\">в том числе по коду бюджетной классификации " + codes[static_cast<std::size_t>(i)] +
-             "</td>\n<td>" + value + "</td>\n<td>" + value + "</td>\n<td>0.00</td>\n<td>0.00</td>\n<td>0.00</td>\n<td colspan=\"2\"></td>\n</tr>\n";
+        f += "<tr>\n<td colspan=\"6\" align=\"right\">в том числе по коду бюджетной классификации " +
+             codes[static_cast<std::size_t>(i)] + "</td>\n<td>" + value + "</td>\n<td>" + value +
+             "</td>\n<td>0.00</td>\n<td>0.00</td>\n<td>0.00</td>\n<td colspan=\"2\"></td>\n</tr>\n";
     }
     f += "</tbody>\n</table><br>\n";
     f += "<p>Ответственный исполнитель: " + c.contact + ", тел. " + c.phone + "</p>\n";

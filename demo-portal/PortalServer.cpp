@@ -110,9 +110,9 @@ PageKind kindOfPath(const std::string& path)
 
 std::string errorPage(int status, const std::string& reason)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " " + text::htmlEscape(reason) +
-           "</title></head>\n<body><h1>" + std::to_string(status) + " " + text::htmlEscape(reason) +
-           "</h1><p>Сервис временно недоступен. Повторите запрос позже.</p></body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " " +
+           text::htmlEscape(reason) + "</title></head>\n<body><h1>" + std::to_string(status) + " " +
+           text::htmlEscape(reason) + "</h1><p>Сервис временно недоступен. Повторите запрос позже.</p></body></html>\n";
 }
 
 // Writes bytes straight to the connection, bypassing httplib.
@@ -121,7 +121,8 @@ bool writeRaw(const httplib::Request& req, const std::string& bytes)
     SSL* ssl = const_cast<SSL*>(req.ssl);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const int n = SSL_write(ssl, bytes.data() + done, static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1 << 20)));
+        const int n =
+            SSL_write(ssl, bytes.data() + done, static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1 << 20)));
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -131,7 +132,8 @@ bool writeRaw(const httplib::Request& req, const std::string& bytes)
 
 }  // namespace
 
-PortalServer::PortalServer(PortalOptions options, const World& world, const FixtureSet& fixtures, const TlsMaterial& tls)
+PortalServer::PortalServer(PortalOptions options, const World& world, const FixtureSet& fixtures,
+                           const TlsMaterial& tls)
     : m_options(std::move(options)),
       m_world(world),
       m_fixtures(fixtures),
@@ -194,10 +196,11 @@ bool PortalServer::setupTls(SSL_CTX& ctx)
 {
     SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-    if (SSL_CTX_use_certificate(&ctx, m_tls.serverCertificate.get()) != 1 || SSL_CTX_use_PrivateKey(&ctx, m_tls.serverKey.get()) != 1 ||
-        SSL_CTX_check_private_key(&ctx) != 1)
+    if (SSL_CTX_use_certificate(&ctx, m_tls.serverCertificate.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(&ctx, m_tls.serverKey.get()) != 1 || SSL_CTX_check_private_key(&ctx) != 1)
         return false;
-    if (X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), m_tls.ca.get()) != 1 || SSL_CTX_add_client_CA(&ctx, m_tls.ca.get()) != 1)
+    if (X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), m_tls.ca.get()) != 1 ||
+        SSL_CTX_add_client_CA(&ctx, m_tls.ca.get()) != 1)
         return false;
     static const unsigned char Context[] = "demo-portal";
     SSL_CTX_set_session_id_context(&ctx, Context, sizeof Context - 1);
@@ -296,12 +299,13 @@ void PortalServer::deliver(const httplib::Request& req, httplib::Response& res, 
         auto body = std::make_shared<std::string>(std::move(p.body));
         const std::size_t chunk = plan.slow->chunk;
         const int pause = plan.slow->milliseconds;
-        res.set_content_provider(body->size(), HtmlType, [this, body, chunk, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            const std::size_t n = std::min(chunk, body->size() - offset);
-            if (!sink.write(body->data() + offset, n))
-                return false;
-            return offset + n >= body->size() || sleepFor(pause);
-        });
+        res.set_content_provider(body->size(), HtmlType,
+                                 [this, body, chunk, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     const std::size_t n = std::min(chunk, body->size() - offset);
+                                     if (!sink.write(body->data() + offset, n))
+                                         return false;
+                                     return offset + n >= body->size() || sleepFor(pause);
+                                 });
         return;
     }
     res.set_content(std::move(p.body), HtmlType);
@@ -313,7 +317,8 @@ void PortalServer::answerRaw(const httplib::Request& req, httplib::Response& res
     // by hand and the connection is closed after it.
     const std::string body = errorPage(status, reason);
     const std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + HtmlType +
-                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body;
     writeRaw(req, bytes);
     SSL_shutdown(const_cast<SSL*>(req.ssl));
     res.status = status;
@@ -324,9 +329,11 @@ void PortalServer::answerRaw(const httplib::Request& req, httplib::Response& res
 void PortalServer::cutMidBody(const httplib::Request& req, httplib::Response& res, const Page& p, long long after)
 {
     const std::size_t sent =
-        after < 0 ? p.body.size() / 2 : std::min<std::size_t>(static_cast<std::size_t>(after), p.body.size() > 0 ? p.body.size() - 1 : 0);
-    const std::string head = "HTTP/1.1 " + std::to_string(p.status) + " " + standardReason(p.status) + "\r\nContent-Type: " + HtmlType +
-                             "\r\nContent-Length: " + std::to_string(p.body.size()) + "\r\n\r\n";
+        after < 0 ? p.body.size() / 2
+                  : std::min<std::size_t>(static_cast<std::size_t>(after), p.body.size() > 0 ? p.body.size() - 1 : 0);
+    const std::string head = "HTTP/1.1 " + std::to_string(p.status) + " " + standardReason(p.status) +
+                             "\r\nContent-Type: " + HtmlType + "\r\nContent-Length: " + std::to_string(p.body.size()) +
+                             "\r\n\r\n";
     writeRaw(req, head + p.body.substr(0, sent));
     ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
     res.status = p.status;
@@ -336,8 +343,8 @@ void PortalServer::cutMidBody(const httplib::Request& req, httplib::Response& re
 void PortalServer::redirect(httplib::Response& res, int status, int hopsLeft, const std::string& target)
 {
     res.status = status;
-    res.set_header("Location", m_base + "/__hop?left=" + std::to_string(hopsLeft - 1) + "&status=" + std::to_string(status) +
-                                   "&to=" + text::percentEncodeAll(target));
+    res.set_header("Location", m_base + "/__hop?left=" + std::to_string(hopsLeft - 1) +
+                                   "&status=" + std::to_string(status) + "&to=" + text::percentEncodeAll(target));
     res.set_content(errorPage(status, standardReason(status)), HtmlType);
 }
 
@@ -388,10 +395,12 @@ PortalServer::Page PortalServer::notFound() const
     Frame frame;
     frame.title = "Страница не найдена";
     frame.breadcrumbs = {{"Страница не найдена", ""}};
-    return Page{404,
-                renderDocument(frame, "<div class=\"error-page\"><h1>Страница не найдена</h1><p>Запрашиваемая страница не существует "
-                                      "или была удалена.</p></div>\n"),
-                PageKind::Other};
+    return Page{
+        404,
+        renderDocument(frame,
+                       "<div class=\"error-page\"><h1>Страница не найдена</h1><p>Запрашиваемая страница не существует "
+                       "или была удалена.</p></div>\n"),
+        PageKind::Other};
 }
 
 PortalServer::Page PortalServer::searchPage(const std::string& query) const
@@ -423,54 +432,56 @@ PortalServer::Page PortalServer::page(const std::string& target) const
         return content ? Page{200, withBase(*content, m_base), kind} : notFound();
     };
     switch (kind) {
-    case PageKind::Search:
-        return searchPage(query);
-    case PageKind::PurchasePlan:
-    case PageKind::PurchasePrintForm: {
-        const std::string guid = text::queryValue(params, "guid");
-        if (const Fixture* f = m_fixtures.purchasePlanByGuid(guid))
-            return fromFixture(kind == PageKind::PurchasePlan ? f->planPage : f->printForm);
-        if (const Plan* plan = m_world.purchasePlanByGuid(guid))
-            return Page{200,
-                        kind == PageKind::PurchasePlan ? renderPurchasePlanPage(m_world, *plan, m_base)
-                                                       : renderPurchasePlanPrintForm(m_world, *plan),
-                        kind};
-        return notFound();
-    }
-    case PageKind::PlanSchedule: {
-        const std::string number = text::queryValue(params, "plan-number");
-        if (const Fixture* f = m_fixtures.planScheduleByNumber(number))
-            return fromFixture(f->planPage);
-        if (const Plan* plan = m_world.planScheduleByNumber(number))
-            return Page{200, renderPlanSchedulePage(m_world, *plan, m_base), kind};
-        return notFound();
-    }
-    case PageKind::PlanSchedulePrintForm: {
-        const std::string id = text::queryValue(params, "printFormId");
-        if (const Fixture* f = m_fixtures.planScheduleByPrintForm(id))
-            return fromFixture(f->printForm);
-        if (const Plan* plan = m_world.planScheduleByPrintForm(id))
-            return Page{200, renderPlanSchedulePrintForm(m_world, *plan), kind};
-        return notFound();
-    }
-    case PageKind::Customer:
-        if (const Customer* c = m_world.customerByCode(text::queryValue(params, "organizationCode")))
-            return Page{200, renderCustomerPage(*c, m_base), kind};
-        return notFound();
-    case PageKind::Card:
-        if (const Customer* c = m_world.customerByCard(text::queryValue(params, "cardId")))
-            return Page{200, renderCustomerCard(*c), kind};
-        return notFound();
-    case PageKind::Other:
-        break;
+        case PageKind::Search:
+            return searchPage(query);
+        case PageKind::PurchasePlan:
+        case PageKind::PurchasePrintForm: {
+            const std::string guid = text::queryValue(params, "guid");
+            if (const Fixture* f = m_fixtures.purchasePlanByGuid(guid))
+                return fromFixture(kind == PageKind::PurchasePlan ? f->planPage : f->printForm);
+            if (const Plan* plan = m_world.purchasePlanByGuid(guid))
+                return Page{200,
+                            kind == PageKind::PurchasePlan ? renderPurchasePlanPage(m_world, *plan, m_base)
+                                                           : renderPurchasePlanPrintForm(m_world, *plan),
+                            kind};
+            return notFound();
+        }
+        case PageKind::PlanSchedule: {
+            const std::string number = text::queryValue(params, "plan-number");
+            if (const Fixture* f = m_fixtures.planScheduleByNumber(number))
+                return fromFixture(f->planPage);
+            if (const Plan* plan = m_world.planScheduleByNumber(number))
+                return Page{200, renderPlanSchedulePage(m_world, *plan, m_base), kind};
+            return notFound();
+        }
+        case PageKind::PlanSchedulePrintForm: {
+            const std::string id = text::queryValue(params, "printFormId");
+            if (const Fixture* f = m_fixtures.planScheduleByPrintForm(id))
+                return fromFixture(f->printForm);
+            if (const Plan* plan = m_world.planScheduleByPrintForm(id))
+                return Page{200, renderPlanSchedulePrintForm(m_world, *plan), kind};
+            return notFound();
+        }
+        case PageKind::Customer:
+            if (const Customer* c = m_world.customerByCode(text::queryValue(params, "organizationCode")))
+                return Page{200, renderCustomerPage(*c, m_base), kind};
+            return notFound();
+        case PageKind::Card:
+            if (const Customer* c = m_world.customerByCard(text::queryValue(params, "cardId")))
+                return Page{200, renderCustomerCard(*c), kind};
+            return notFound();
+        case PageKind::Other:
+            break;
     }
     if (path == "/" || path == "/epz/main/public/home.html") {
         Frame frame;
         frame.title = "Единая информационная система в сфере закупок";
         return Page{200,
-                    renderDocument(frame, "<div class=\"home\"><h1>Единая информационная система в сфере закупок</h1><p><a "
-                                          "href=\"/epz/orderplan/search/results.html?searchString=" +
-                                              std::string(World::DemoInn) + "&amp;morphology=on\">Планы-графики и планы закупки</a></p></div>\n"),
+                    renderDocument(frame,
+                                   "<div class=\"home\"><h1>Единая информационная система в сфере закупок</h1><p><a "
+                                   "href=\"/epz/orderplan/search/results.html?searchString=" +
+                                       std::string(World::DemoInn) +
+                                       "&amp;morphology=on\">Планы-графики и планы закупки</a></p></div>\n"),
                     PageKind::Other};
     }
     return notFound();

@@ -23,12 +23,12 @@ struct Response;
 namespace portal {
 
 struct PortalOptions {
-    std::string folder;                      // certificates and the request log go here
-    int port = 0;                            // 0: any free port
+    std::string folder;  // certificates and the request log go here
+    int port = 0;        // 0: any free port
     int baseYear = 0;
-    std::size_t pageSize = 500;              // search entries a page
+    std::size_t pageSize = 500;  // search entries a page
     int keepAliveSeconds = 30;
-    std::vector<FaultRule> startFaults;      // in force from the start and again after a reset
+    std::vector<FaultRule> startFaults;  // in force from the start and again after a reset
 };
 
 // The HTTPS server: routes the portal's addresses to the page renderers, applies

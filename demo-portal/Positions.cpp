@@ -46,7 +46,8 @@ std::vector<Position> positionsOf(const Plan& plan)
         p.subject = main.subject;
         long long quantity100 = 0;
         p.quantity = quantityText(rng, main, quantity100);
-        const long long unitKopecks = static_cast<long long>(rng.between(main.priceMin, main.priceMax)) * 100 + rng.between(0, 99);
+        const long long unitKopecks =
+            static_cast<long long>(rng.between(main.priceMin, main.priceMax)) * 100 + rng.between(0, 99);
         p.amountKopecks = unitKopecks * quantity100 / 100;
         if (p.amountKopecks <= 0)
             p.amountKopecks = unitKopecks;

@@ -35,20 +35,27 @@ std::string positionsTable(const Plan& plan, const Customer& c, const std::vecto
     std::string t;
     t.reserve(positions.size() * 900 + 4096);
     t += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\" class=\"positions\">\n";
-    t += "<tr>\n<td rowspan=\"3\">Порядковый номер</td>\n<td rowspan=\"3\">Код по ОКВЭД2</td>\n<td rowspan=\"3\">Код по ОКПД2</td>\n"
+    t += "<tr>\n<td rowspan=\"3\">Порядковый номер</td>\n<td rowspan=\"3\">Код по ОКВЭД2</td>\n<td rowspan=\"3\">Код "
+         "по ОКПД2</td>\n"
          "<td colspan=\"10\">Условия договора</td>\n<td rowspan=\"3\">Способ закупки</td>\n</tr>\n";
-    t += "<tr>\n<td rowspan=\"2\">Предмет договора</td>\n<td rowspan=\"2\">Минимально необходимые требования, предъявляемые к закупаемым "
-         "товарам (работам, услугам)</td>\n<td colspan=\"2\">Единица измерения</td>\n<td rowspan=\"2\">Сведения о количестве "
-         "(объеме)</td>\n<td colspan=\"2\">Регион поставки товаров (выполнения работ, оказания услуг)</td>\n<td rowspan=\"2\">Сведения о "
-         "начальной (максимальной) цене договора (цене лота)</td>\n<td colspan=\"2\">График осуществления процедур закупки</td>\n</tr>\n";
-    t += "<tr>\n<td>код по ОКЕИ</td>\n<td>наименование</td>\n<td>код по ОКАТО</td>\n<td>наименование</td>\n<td>планируемая дата или "
-         "период размещения извещения о закупке (месяц, год)</td>\n<td>срок исполнения договора (месяц, год)</td>\n</tr>\n";
+    t += "<tr>\n<td rowspan=\"2\">Предмет договора</td>\n<td rowspan=\"2\">Минимально необходимые требования, "
+         "предъявляемые к закупаемым "
+         "товарам (работам, услугам)</td>\n<td colspan=\"2\">Единица измерения</td>\n<td rowspan=\"2\">Сведения о "
+         "количестве "
+         "(объеме)</td>\n<td colspan=\"2\">Регион поставки товаров (выполнения работ, оказания услуг)</td>\n<td "
+         "rowspan=\"2\">Сведения о "
+         "начальной (максимальной) цене договора (цене лота)</td>\n<td colspan=\"2\">График осуществления процедур "
+         "закупки</td>\n</tr>\n";
+    t += "<tr>\n<td>код по ОКЕИ</td>\n<td>наименование</td>\n<td>код по "
+         "ОКАТО</td>\n<td>наименование</td>\n<td>планируемая дата или "
+         "период размещения извещения о закупке (месяц, год)</td>\n<td>срок исполнения договора (месяц, "
+         "год)</td>\n</tr>\n";
     t += "<tr>";
     for (int i = 1; i <= 14; ++i)
         t += "<td align=\"center\">" + std::to_string(i) + "</td>";
     t += "</tr>\n";
-    t += "<tr>\n<td colspan=\"14\" class=\"section\"><b>Закупки, планируемые к осуществлению в " + std::to_string(plan.year) +
-         " году</b></td>\n</tr>\n";
+    t += "<tr>\n<td colspan=\"14\" class=\"section\"><b>Закупки, планируемые к осуществлению в " +
+         std::to_string(plan.year) + " году</b></td>\n</tr>\n";
 
     long long total = 0;
     std::size_t i = 0;
@@ -70,7 +77,9 @@ std::string positionsTable(const Plan& plan, const Customer& c, const std::vecto
             if (p.number % 7 == 3)
                 subject += "\r\n(" + item.okpdName + ")";
             t += "<td>" + subject + "</td>\n";
-            t += "<td>" + std::string(p.number % 4 == 0 ? "В соответствии с техническим заданием" : "Согласно документации о закупке") +
+            t += "<td>" +
+                 std::string(p.number % 4 == 0 ? "В соответствии с техническим заданием"
+                                               : "Согласно документации о закупке") +
                  "</td>\n";
             if (item.unitCode.empty())
                 t += "<td colspan=\"2\">" + item.unit + "</td>\n";
@@ -101,18 +110,20 @@ std::string smallBusinessTable(const std::vector<Position>& positions)
 {
     std::string t;
     t += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\" class=\"smb\">\n";
-    t += "<tr><th>Порядковый номер</th><th>Предмет договора</th><th>Код по ОКПД2</th><th>Сведения о начальной (максимальной) цене "
+    t += "<tr><th>Порядковый номер</th><th>Предмет договора</th><th>Код по ОКПД2</th><th>Сведения о начальной "
+         "(максимальной) цене "
          "договора (цене лота)</th></tr>\n";
     bool any = false;
     for (const Position& p : positions) {
         if (!p.smallBusiness)
             continue;
         any = true;
-        t += "<tr><td>" + std::to_string(p.number) + "</td><td>" + p.subject + "</td><td>" + p.items.front()->okpd + "</td><td>" +
-             text::money(p.amountKopecks) + " Российский рубль</td></tr>\n";
+        t += "<tr><td>" + std::to_string(p.number) + "</td><td>" + p.subject + "</td><td>" + p.items.front()->okpd +
+             "</td><td>" + text::money(p.amountKopecks) + " Российский рубль</td></tr>\n";
     }
     if (!any)
-        t += "<tr><td colspan=\"4\">Закупки у субъектов малого и среднего предпринимательства не планируются</td></tr>\n";
+        t += "<tr><td colspan=\"4\">Закупки у субъектов малого и среднего предпринимательства не "
+             "планируются</td></tr>\n";
     t += "</table>\n";
     return t;
 }
@@ -123,33 +134,41 @@ std::string renderPurchasePlanPage(const World& world, const Plan& plan, const s
 {
     const Customer& c = world.customerOf(plan);
     const std::string year = std::to_string(plan.year);
-    const std::string self = "/epz/orderplan/purchase-plan/card/common-info.html?guid=" + plan.guid + "&amp;regNumber=" + plan.number;
+    const std::string self =
+        "/epz/orderplan/purchase-plan/card/common-info.html?guid=" + plan.guid + "&amp;regNumber=" + plan.number;
     const std::string link = customerLink(c, plan, base);
 
     std::string p;
     p += "<div class=\"cardWrapper outerWrapper\">\n<div class=\"wrapper\">\n";
     p += "<div class=\"cardHeaderBlock\">\n    <div class=\"cardMainInfo row\">\n";
     p += "        <div class=\"sectionMainInfo borderRight col-6\">\n";
-    p += "            <div class=\"cardMainInfo__title d-flex\">223-ФЗ<span class=\"cardMainInfo__title_type\">План закупки товаров, работ, "
+    p += "            <div class=\"cardMainInfo__title d-flex\">223-ФЗ<span class=\"cardMainInfo__title_type\">План "
+         "закупки товаров, работ, "
          "услуг</span></div>\n";
     p += "            <span class=\"cardMainInfo__purchaseLink distancedText\">№ " + plan.number + "</span>\n";
     p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Заказчик</span><span "
-         "class=\"cardMainInfo__content\"><a href=\"" + link + "\" target=\"_blank\">" + text::htmlEscape(c.shortName) +
-         "</a></span></div>\n";
+         "class=\"cardMainInfo__content\"><a href=\"" +
+         link + "\" target=\"_blank\">" + text::htmlEscape(c.shortName) + "</a></span></div>\n";
     p += "        </div>\n";
     p += "        <div class=\"sectionMainInfo col-6\">\n";
     p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Размещено</span><span "
-         "class=\"cardMainInfo__content\">" + plan.published + "</span></div>\n";
+         "class=\"cardMainInfo__content\">" +
+         plan.published + "</span></div>\n";
     p += "            <div class=\"cardMainInfo__section\"><span class=\"cardMainInfo__title\">Обновлено</span><span "
-         "class=\"cardMainInfo__content\">" + plan.modified + "</span></div>\n";
+         "class=\"cardMainInfo__content\">" +
+         plan.modified + "</span></div>\n";
     p += "        </div>\n    </div>\n</div>\n";
     p += "<div class=\"tabsNav d-flex align-items-end\">\n";
     p += "    <a href=\"" + self + "\" class=\"tabsNav__item tabsNav__item_active\">ОБЩАЯ ИНФОРМАЦИЯ</a>\n";
-    p += "    <a href=\"/epz/orderplan/purchase-plan/card/positions.html?guid=" + plan.guid + "\" class=\"tabsNav__item\">ПОЗИЦИИ ПЛАНА</a>\n";
-    p += "    <a href=\"/epz/orderplan/purchase-plan/card/documents.html?guid=" + plan.guid + "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
-    p += "    <a href=\"/epz/orderplan/purchase-plan/card/journal.html?guid=" + plan.guid + "\" class=\"tabsNav__item\">ЖУРНАЛ СОБЫТИЙ</a>\n";
+    p += "    <a href=\"/epz/orderplan/purchase-plan/card/positions.html?guid=" + plan.guid +
+         "\" class=\"tabsNav__item\">ПОЗИЦИИ ПЛАНА</a>\n";
+    p += "    <a href=\"/epz/orderplan/purchase-plan/card/documents.html?guid=" + plan.guid +
+         "\" class=\"tabsNav__item\">ДОКУМЕНТЫ</a>\n";
+    p += "    <a href=\"/epz/orderplan/purchase-plan/card/journal.html?guid=" + plan.guid +
+         "\" class=\"tabsNav__item\">ЖУРНАЛ СОБЫТИЙ</a>\n";
     p += "</div>\n";
-    p += "<div class=\"container\">\n    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Общие сведения о плане закупки</h2>\n";
+    p += "<div class=\"container\">\n    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Общие "
+         "сведения о плане закупки</h2>\n";
     p += infoRow("Реестровый номер плана закупки", plan.number);
     p += infoRow("Период планирования", "с 01.01." + year + " по 31.12." + year);
     p += infoRow("Статус размещения", plan.status);
@@ -166,7 +185,8 @@ std::string renderPurchasePlanPage(const World& world, const Plan& plan, const s
     p += infoRow("Контактный телефон", c.phone);
     p += "    </div>\n";
     p += "    <div class=\"blockInfo\">\n        <h2 class=\"blockInfo__title\">Дополнительная информация</h2>\n";
-    p += "        <div class=\"blockInfo__text\">Изменения в план закупки внесены в связи с уточнением потребности &laquo;" +
+    p += "        <div class=\"blockInfo__text\">Изменения в план закупки внесены в связи с уточнением потребности "
+         "&laquo;" +
          std::string("по итогам исполнения договоров") + "&raquo; заказчика.</div>\n    </div>\n";
     p += "</div>\n</div>\n</div>\n";
 
@@ -189,13 +209,15 @@ std::string renderPurchasePlanPrintForm(const World& world, const Plan& plan)
     f += "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n";
     f += "<title>Печатная форма плана закупки</title>\n";
     f += "<style type=\"text/css\">\nbody { font-family: \"Times New Roman\", serif; font-size: 10pt; }\n"
-         "table { border-collapse: collapse; }\ntd, th { border: 1px solid #000; padding: 2px 4px; vertical-align: top; }\n"
+         "table { border-collapse: collapse; }\ntd, th { border: 1px solid #000; padding: 2px 4px; vertical-align: "
+         "top; }\n"
          ".title { text-align: center; font-weight: bold; }\n.info td { border: none; }\n</style>\n";
     f += "</head>\n<body>\n<div class=\"printForm\">\n";
-    f += "<p class=\"title\">ПЛАН ЗАКУПКИ ТОВАРОВ (РАБОТ, УСЛУГ)<br>на " + year + " год (на период с 01.01." + year + " по 31.12." + year +
-         ")</p>\n";
+    f += "<p class=\"title\">ПЛАН ЗАКУПКИ ТОВАРОВ (РАБОТ, УСЛУГ)<br>на " + year + " год (на период с 01.01." + year +
+         " по 31.12." + year + ")</p>\n";
     f += "<table class=\"info\" width=\"100%\">\n";
-    f += "<tr><td width=\"35%\">Наименование заказчика</td><td>" + text::quotesAs(c.fullName, "&quot;") + "</td></tr>\n";
+    f +=
+        "<tr><td width=\"35%\">Наименование заказчика</td><td>" + text::quotesAs(c.fullName, "&quot;") + "</td></tr>\n";
     f += "<tr><td>Адрес местонахождения заказчика</td><td>" + c.address + "</td></tr>\n";
     f += "<tr><td>Телефон заказчика</td><td>" + c.phone + "</td></tr>\n";
     f += "<tr><td>Электронная почта заказчика</td><td>" + c.email + "</td></tr>\n";
@@ -205,12 +227,15 @@ std::string renderPurchasePlanPrintForm(const World& world, const Plan& plan)
     f += "</table><br><br>\n";
     f += positionsTable(plan, c, positions);
     f += "</table>\n<br>\n";
-    f += "<p class=\"title\">Перечень товаров, работ, услуг, закупка которых осуществляется у субъектов малого и среднего "
+    f += "<p class=\"title\">Перечень товаров, работ, услуг, закупка которых осуществляется у субъектов малого и "
+         "среднего "
          "предпринимательства</p>\n";
     f += "<h3 class=\"section\">Участие субъектов малого и среднего предпринимательства в закупках</h3>\n";
     f += smallBusinessTable(positions);
-    f += "<br>\n<p>Годовой объем закупок, которые планируется осуществить по результатам закупки, участниками которой являются только "
-         "субъекты малого и среднего предпринимательства: " + text::money(0) + " Российский рубль</p>\n";
+    f += "<br>\n<p>Годовой объем закупок, которые планируется осуществить по результатам закупки, участниками которой "
+         "являются только "
+         "субъекты малого и среднего предпринимательства: " +
+         text::money(0) + " Российский рубль</p>\n";
     f += "<p>" + c.contact + "<br>(Ф.И.О., должность руководителя (уполномоченного лица) заказчика)</p>\n";
     f += "<p>Дата утверждения: " + plan.published + "</p>\n";
     f += "</div>\n</body>\n</html>\n";

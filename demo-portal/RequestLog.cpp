@@ -53,8 +53,9 @@ void RequestLog::openFile()
 
 std::string RequestLog::line(const LogEntry& e)
 {
-    return std::to_string(e.arrivalMs) + '\t' + std::to_string(e.doneMs) + '\t' + field(e.method) + '\t' + field(e.target) + '\t' +
-           std::to_string(e.status) + '\t' + field(e.connection) + '\t' + field(e.tls) + '\t' + field(e.faults) + '\n';
+    return std::to_string(e.arrivalMs) + '\t' + std::to_string(e.doneMs) + '\t' + field(e.method) + '\t' +
+           field(e.target) + '\t' + std::to_string(e.status) + '\t' + field(e.connection) + '\t' + field(e.tls) + '\t' +
+           field(e.faults) + '\n';
 }
 
 void RequestLog::add(LogEntry entry)

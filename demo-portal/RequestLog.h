@@ -12,14 +12,14 @@ long long nowMs();
 
 // One request as the log keeps it.
 struct LogEntry {
-    long long arrivalMs = 0;   // the request had been read
-    long long doneMs = 0;      // the last byte of the answer had been handed to the connection
+    long long arrivalMs = 0;  // the request had been read
+    long long doneMs = 0;     // the last byte of the answer had been handed to the connection
     std::string method;
-    std::string target;        // path and query as sent
+    std::string target;  // path and query as sent
     int status = 0;
-    std::string connection;    // client address:port
-    std::string tls;           // "new" (full handshake before this request), "resumed" (abbreviated handshake), "-" (none)
-    std::string faults;        // the fault kinds applied, comma-separated; "-" when none
+    std::string connection;  // client address:port
+    std::string tls;     // "new" (full handshake before this request), "resumed" (abbreviated handshake), "-" (none)
+    std::string faults;  // the fault kinds applied, comma-separated; "-" when none
 };
 
 // The request log, kept in memory and appended to a file, both as

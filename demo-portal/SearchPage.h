@@ -12,13 +12,13 @@ struct Fixture;
 
 // The registry search as asked for in the query of "/epz/orderplan/search/results.html".
 struct SearchRequest {
-    std::string phrase;          // searchString, decoded and trimmed
+    std::string phrase;  // searchString, decoded and trimmed
     bool fz44 = false;
     bool fz223 = false;
     bool fz94 = false;
     bool structured = false;
     bool notStructured = false;
-    int yearFrom = 0;            // 0: no bound
+    int yearFrom = 0;  // 0: no bound
     int yearTo = 0;
     int pageNumber = 1;
 
@@ -36,7 +36,7 @@ struct Listing {
     int year = 0;
     bool structured = true;
     int modifiedKey = 0;
-    std::string block;           // the whole entry block markup
+    std::string block;  // the whole entry block markup
 };
 
 Listing listingOf(const World& world, const Plan& plan, const std::string& base);

@@ -5,7 +5,16 @@
 namespace portal {
 
 // Which page a body is, so that a transform can find the table it changes.
-enum class PageKind { Search, PurchasePlan, PurchasePrintForm, PlanSchedule, PlanSchedulePrintForm, Customer, Card, Other };
+enum class PageKind {
+    Search,
+    PurchasePlan,
+    PurchasePrintForm,
+    PlanSchedule,
+    PlanSchedulePrintForm,
+    Customer,
+    Card,
+    Other
+};
 
 // Applies the body transforms (Transform bits of Faults.h) to a page:
 // - no markers: every marker the harvesting tool looks for is altered (a colon

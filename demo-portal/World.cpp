@@ -52,7 +52,9 @@ std::string date(int year, int month, int day)
 // Builds customers and their plans, keeping every number unique.
 class Generator {
 public:
-    explicit Generator(int baseYear) : m_rng(0x5EED0000ull + static_cast<std::uint64_t>(baseYear)), m_baseYear(baseYear) {}
+    explicit Generator(int baseYear) : m_rng(0x5EED0000ull + static_cast<std::uint64_t>(baseYear)), m_baseYear(baseYear)
+    {
+    }
 
     std::size_t addCustomer(std::vector<Customer>& customers, const OrganisationPattern& pattern, std::size_t region,
                             std::string inn)
@@ -71,12 +73,14 @@ public:
         c.ogrn = "1" + std::to_string(10 + m_rng.below(10)) + reg.code + m_rng.digits(8);
         c.organisationCode = unique(m_codes, [&] { return "03" + reg.code + "3" + m_rng.digits(6); });
         c.cardId = unique(m_cards, [&] { return std::to_string(100000 + m_rng.below(900000)); });
-        c.address = "Российская Федерация, " + std::to_string(m_rng.between(600000, 690000)) + ", " + reg.name + ", г. " +
-                    c.city + ", " + m_rng.pick(catalogue::streets()) + ", д. " + std::to_string(m_rng.between(1, 120));
+        c.address = "Российская Федерация, " + std::to_string(m_rng.between(600000, 690000)) + ", " + reg.name +
+                    ", г. " + c.city + ", " + m_rng.pick(catalogue::streets()) + ", д. " +
+                    std::to_string(m_rng.between(1, 120));
         c.contact = personName(m_rng);
-        const std::string local = std::to_string(m_rng.between(2, 9)) + m_rng.digits(9 - static_cast<int>(reg.phoneCode.size()));
-        c.phone = "+7 (" + reg.phoneCode + ") " + local.substr(0, local.size() - 4) + "-" + local.substr(local.size() - 4, 2) + "-" +
-                  local.substr(local.size() - 2);
+        const std::string local =
+            std::to_string(m_rng.between(2, 9)) + m_rng.digits(9 - static_cast<int>(reg.phoneCode.size()));
+        c.phone = "+7 (" + reg.phoneCode + ") " + local.substr(0, local.size() - 4) + "-" +
+                  local.substr(local.size() - 4, 2) + "-" + local.substr(local.size() - 2);
         c.email = "zakupki" + std::to_string(m_rng.between(1, 999)) + "@org" + c.inn.substr(6) + ".ru";
         c.absoluteCardLink = m_rng.chance(30);
         customers.push_back(std::move(c));
@@ -164,9 +168,11 @@ World World::generate(int baseYear)
                                           "\"КРАЕВОЙ ЦЕНТР РЕАБИЛИТАЦИИ \"СОСНОВЫЙ БОР\"", true, true};
     const std::size_t demo = gen.addCustomer(world.m_customers, demoPattern, zabaikalie, std::string(DemoInn));
     for (const int year : {baseYear - 3, baseYear - 1, baseYear})
-        world.m_plans.push_back(gen.makePlan(PlanKind::PurchasePlan, demo, world.m_customers[demo], year, rng.between(4, 12)));
+        world.m_plans.push_back(
+            gen.makePlan(PlanKind::PurchasePlan, demo, world.m_customers[demo], year, rng.between(4, 12)));
     for (const int year : {baseYear - 2, baseYear - 1, baseYear})
-        world.m_plans.push_back(gen.makePlan(PlanKind::PlanSchedule, demo, world.m_customers[demo], year, rng.between(5, 14)));
+        world.m_plans.push_back(
+            gen.makePlan(PlanKind::PlanSchedule, demo, world.m_customers[demo], year, rng.between(5, 14)));
 
     // The big customer: one plan-schedule of thousands of positions, and a small one.
     const OrganisationPattern bigPattern{"ГОСУДАРСТВЕННОЕ КАЗЕННОЕ УЧРЕЖДЕНИЕ", "ГКУ",
@@ -234,7 +240,8 @@ const Customer* World::customerByCard(std::string_view cardId) const
 std::vector<const Plan*> World::find(std::string_view phrase) const
 {
     std::vector<const Plan*> found;
-    const bool digits = !phrase.empty() && std::all_of(phrase.begin(), phrase.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !phrase.empty() && std::all_of(phrase.begin(), phrase.end(), [](char c) { return c >= '0' && c <= '9'; });
     const std::string folded = text::foldCase(phrase);
     for (const Plan& p : m_plans) {
         const Customer& c = m_customers[p.customer];

@@ -12,40 +12,40 @@ enum class PlanKind { PurchasePlan, PlanSchedule };
 // A customer of the generated world: an organisation with its registration
 // details, its page (organisation code) and its registration card.
 struct Customer {
-    std::string inn;               // taxpayer number, 10 digits with a valid check digit
+    std::string inn;  // taxpayer number, 10 digits with a valid check digit
     std::string kpp;
     std::string ogrn;
     std::string organisationCode;  // organizationCode of its page
     std::string cardId;            // cardId of its registration card
     std::string fullName;          // raw text, double quotes as written
     std::string shortName;
-    std::size_t region = 0;        // index into catalogue::regions()
+    std::size_t region = 0;  // index into catalogue::regions()
     std::string city;
     std::string address;
-    std::string contact;           // contact person, "Surname Name Patronymic"
+    std::string contact;  // contact person, "Surname Name Patronymic"
     std::string phone;
     std::string email;
-    bool absoluteCardLink = false; // its page links the card with the portal's full address
+    bool absoluteCardLink = false;  // its page links the card with the portal's full address
 };
 
 // A procurement plan of the generated world. Its positions are not stored: they
 // are generated from seed whenever the print form is asked for.
 struct Plan {
     PlanKind kind = PlanKind::PurchasePlan;
-    std::size_t customer = 0;      // index into World::customers()
-    int year = 0;                  // planning year
+    std::size_t customer = 0;  // index into World::customers()
+    int year = 0;              // planning year
     bool structured = true;
-    std::string number;            // registry number (purchase plan) or plan number (plan-schedule)
-    std::string guid;              // purchase plans only
-    std::string printFormId;       // plan-schedules only
+    std::string number;       // registry number (purchase plan) or plan number (plan-schedule)
+    std::string guid;         // purchase plans only
+    std::string printFormId;  // plan-schedules only
     int positions = 0;
     std::uint64_t seed = 0;
-    std::string published;         // dd.mm.yyyy
-    std::string modified;          // dd.mm.yyyy
-    int modifiedKey = 0;           // yyyymmdd, the sort key of the search
+    std::string published;  // dd.mm.yyyy
+    std::string modified;   // dd.mm.yyyy
+    int modifiedKey = 0;    // yyyymmdd, the sort key of the search
     int version = 1;
     std::string status;
-    bool absoluteLink = false;     // the search entry writes the link with the portal's full address
+    bool absoluteLink = false;  // the search entry writes the link with the portal's full address
 };
 
 // The deterministic generated world: the same base year always gives the same

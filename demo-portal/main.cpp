@@ -7,16 +7,16 @@
 #include "PortalServer.h"
 #include "World.h"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,7 +88,8 @@ int toInt(const std::string& name, const std::string& value, int min, int max)
         used = 0;
     }
     if (used == 0 || used != value.size() || n < min || n > max)
-        throw std::invalid_argument(name + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        throw std::invalid_argument(name + " needs a whole number from " + std::to_string(min) + " to " +
+                                    std::to_string(max));
     return n;
 }
 
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
     try {
         args = parseArguments(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "demo-portal: " << e.what() << "\n\n" << Usage;
+        std::cerr << "demo-portal: " << e.what() << " (demo-portal --help lists the switches)" << std::endl;
         return 2;
     }
 

@@ -4,18 +4,18 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -32,6 +32,17 @@ void initCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Keeps the reason phrase of the last status line.
+size_t readHeader(char* data, size_t size, size_t count, void* target)
+{
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        const QList<QByteArray> parts = line.split(' ');
+        *static_cast<QString*>(target) = QString::fromLatin1(parts.mid(2).join(' '));
+    }
+    return size * count;
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
     static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
@@ -46,7 +57,8 @@ std::vector<std::string> readStartLines(int fd)
     std::string pending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
     while (lines.size() < 3) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
@@ -94,7 +106,8 @@ DemoPortal::DemoPortal(const QStringList& switches)
         throw std::runtime_error("cannot make a pipe");
     }
 
-    std::vector<std::string> args = {PH_DEMO_PORTAL_BINARY, "--port", "0", "--dir", m_folder.path().toStdString(), "--exit-on-stdin-eof"};
+    std::vector<std::string> args = {PH_DEMO_PORTAL_BINARY, "--port", "0", "--dir", m_folder.path().toStdString(),
+                                     "--exit-on-stdin-eof"};
     for (const QString& s : switches)
         args.push_back(s.toStdString());
     std::vector<char*> argv;
@@ -161,7 +174,8 @@ void DemoPortal::stop()
 void DemoPortal::installClientCertificate(const QString& toFolder) const
 {
     for (const QString& name : {QStringLiteral("01cert.pem"), QStringLiteral("01key.pem")}) {
-        const QString target = toFolder + (toFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
+        const QString target =
+            toFolder + (toFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
         QFile::remove(target);
         if (!QFile::copy(m_folder.file(name), target))
             throw std::runtime_error("cannot copy " + name.toStdString() + " to " + target.toStdString());
@@ -176,7 +190,8 @@ FetchResult DemoPortal::fetch(const QString& targetOrUrl, const FetchOptions& op
         result.error = QStringLiteral("cannot make a libcurl handle");
         return result;
     }
-    const std::string url = (targetOrUrl.startsWith(QLatin1Char('/')) ? m_base + targetOrUrl : targetOrUrl).toStdString();
+    const std::string url =
+        (targetOrUrl.startsWith(QLatin1Char('/')) ? m_base + targetOrUrl : targetOrUrl).toStdString();
     const std::string ca = caFile().toStdString();
     const std::string cert = m_folder.file(QStringLiteral("01cert.pem")).toStdString();
     const std::string key = m_folder.file(QStringLiteral("01key.pem")).toStdString();
@@ -189,6 +204,8 @@ FetchResult DemoPortal::fetch(const QString& targetOrUrl, const FetchOptions& op
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.reason);
     if (options.followRedirects) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
@@ -208,7 +225,9 @@ FetchResult DemoPortal::fetch(const QString& targetOrUrl, const FetchOptions& op
 
 void DemoPortal::control(const QString& query) const
 {
-    const FetchResult r = fetch(QStringLiteral("/__control?") + query);
+    FetchOptions withCertificate;
+    withCertificate.clientCertificate = true;
+    const FetchResult r = fetch(QStringLiteral("/__control?") + query, withCertificate);
     if (!r.error.isEmpty() || r.status != 200)
         throw std::runtime_error("demo-portal refused /__control?" + query.toStdString() + ": " +
                                  (r.error.isEmpty() ? r.body.trimmed().toStdString() : r.error.toStdString()));
@@ -226,7 +245,9 @@ void DemoPortal::reset() const
 
 QList<PortalRequest> DemoPortal::requests() const
 {
-    const FetchResult r = fetch(QStringLiteral("/__log"));
+    FetchOptions withCertificate;
+    withCertificate.clientCertificate = true;
+    const FetchResult r = fetch(QStringLiteral("/__log"), withCertificate);
     if (!r.error.isEmpty() || r.status != 200)
         throw std::runtime_error("cannot read the request log: " + r.error.toStdString());
     QList<PortalRequest> out;

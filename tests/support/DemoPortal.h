@@ -33,14 +33,14 @@ namespace testsupport {
 
 // One request of the portal's log.
 struct PortalRequest {
-    qint64 arrivalMs = 0;   // the request had been read (portal's monotonic clock, ms)
-    qint64 doneMs = 0;      // the last byte of the answer had been sent
+    qint64 arrivalMs = 0;  // the request had been read (portal's monotonic clock, ms)
+    qint64 doneMs = 0;     // the last byte of the answer had been sent
     QString method;
-    QString target;         // path and query as sent
-    int status = 0;         // status answered
-    QString connection;     // client "address:port": equal for requests on one connection
-    QString tls;            // "new" or "resumed" when a handshake preceded this request on its connection, else "-"
-    QString faults;         // fault kinds applied, comma-separated; "-" when none
+    QString target;      // path and query as sent
+    int status = 0;      // status answered
+    QString connection;  // client "address:port": equal for requests on one connection
+    QString tls;         // "new" or "resumed" when a handshake preceded this request on its connection, else "-"
+    QString faults;      // fault kinds applied, comma-separated; "-" when none
 
     bool handshake() const { return tls != QLatin1String("-"); }
 };
@@ -53,9 +53,10 @@ struct FetchOptions {
 
 // The outcome of fetch().
 struct FetchResult {
-    long status = 0;        // HTTP status of the last response; 0 when none came
-    QByteArray body;        // as received
-    QString error;          // libcurl's message when the transfer failed; empty on success
+    long status = 0;  // HTTP status of the last response; 0 when none came
+    QString reason;   // its reason phrase
+    QByteArray body;  // as received
+    QString error;    // libcurl's message when the transfer failed; empty on success
 };
 
 class DemoPortal {
@@ -70,17 +71,19 @@ public:
     DemoPortal& operator=(const DemoPortal&) = delete;
 
     int port() const { return m_port; }
-    QString baseUrl() const { return m_base; }                 // "https://127.0.0.1:PORT", no trailing slash
+    QString baseUrl() const { return m_base; }  // "https://127.0.0.1:PORT", no trailing slash
     QString url(const QString& target) const { return m_base + target; }
     QString caFile() const { return m_folder.file(QStringLiteral("ca.pem")); }
-    QString folder() const { return m_folder.path(); }         // 01cert.pem, 01key.pem, ca.pem, requests.tsv; ends with '/'
-    QByteArray passphrase() const { return m_passphrase; }     // of 01key.pem
+    QString folder() const { return m_folder.path(); }  // 01cert.pem, 01key.pem, ca.pem, requests.tsv; ends with '/'
+    QByteArray passphrase() const { return m_passphrase; }  // of 01key.pem
 
     // Copies 01cert.pem and 01key.pem into another folder (the tool reads them
     // from its working directory).
     void installClientCertificate(const QString& toFolder) const;
 
-    // GET /__control?query. Throws std::runtime_error with the portal's answer when refused.
+    // GET /__control?query (presenting the client certificate, so that it works
+    // while client-cert is in force). Throws std::runtime_error with the portal's
+    // answer when refused.
     void control(const QString& query) const;
     // Adds a fault rule, e.g. addFault(u"stall"_s, u"path=/epz/orderplan/pg2020/&seconds=3"_s).
     void addFault(const QString& kind, const QString& params = {}) const;
@@ -98,7 +101,7 @@ private:
 
     TempFolder m_folder;
     int m_pid = -1;
-    int m_stdinPipe = -1;   // the portal ends when this closes
+    int m_stdinPipe = -1;  // the portal ends when this closes
     int m_port = 0;
     QString m_base;
     QByteArray m_passphrase;
