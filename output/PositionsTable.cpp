@@ -1,6 +1,5 @@
 #include "output/PositionsTable.h"
 
-#include "markup/uLib.h"
 #include "platform/Failure.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Tick.h"
@@ -11,15 +10,29 @@ namespace output {
 
 namespace {
 
-// A line break inside a value would split one row into two lines of the file.
-QString WithoutLineBreaks(const QString& value)
+// The value's UTF-8 bytes with every CR and LF written as a blank: a line
+// break inside a value would split one row into two lines of the file. CR and
+// LF never occur inside a multi-byte sequence, so they are replaced in the bytes.
+void AppendValue(QByteArray& bytes, QStringView value)
 {
-    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
-        return value;
-    QString out = value;
-    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out;
+    const qsizetype from = bytes.size();
+    bytes += value.toUtf8();
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            bytes[i] = ' ';
+    }
+}
+
+// The value without its leading and trailing characters of code 32 or below.
+QStringView Trimmed(QStringView value)
+{
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && value[end - 1].unicode() <= 32)
+        --end;
+    return value.mid(begin, end - begin);
 }
 
 }  // namespace
@@ -87,20 +100,25 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
         throw platform::Failure(u"Не удалось создать файл "_s + file->fileName() + u": "_s + file->errorString());
     m_file = std::move(file);
 
-    write(QChar(0xFEFF) + HeaderLine() + u"\r\n"_s);
+    write(QByteArray("\xEF\xBB\xBF") + HeaderLine().toUtf8() + QByteArray("\r\n"));
     if (log)
         log(u"Данные будут записываться в файл "_s + platform::NativeFolder(m_folder) + m_fileName);
 }
 
 void PositionsTable::WriteField(const QString& value, bool blankLed, bool trimmed)
 {
-    const QString text = WithoutLineBreaks(trimmed ? markup::TrimControls(value) : value);
-    write((blankLed ? u"\" "_s : u"\""_s) + text + u"\";"_s);
+    QByteArray bytes(blankLed ? "\" " : "\"");
+    AppendValue(bytes, trimmed ? Trimmed(value) : QStringView(value));
+    bytes += "\";";
+    write(bytes);
 }
 
 void PositionsTable::WriteLastField(const QString& value)
 {
-    write(u"\""_s + WithoutLineBreaks(value) + u"\"\r\n"_s);
+    QByteArray bytes("\"");
+    AppendValue(bytes, value);
+    bytes += "\"\r\n";
+    write(bytes);
 }
 
 void PositionsTable::ClosePositionsTable()
@@ -126,11 +144,10 @@ QString PositionsTable::folder() const
     return m_folder;
 }
 
-void PositionsTable::write(const QString& text)
+void PositionsTable::write(const QByteArray& bytes)
 {
     if (!m_file)
         throw platform::Failure(u"Файл позиций не открыт"_s);
-    const QByteArray bytes = text.toUtf8();
     if (m_file->write(bytes) != bytes.size())
         throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s + m_file->errorString());
 }

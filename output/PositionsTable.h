@@ -49,7 +49,8 @@ public:
     QString folder() const;
 
 private:
-    void write(const QString& text);
+    // One write of the bytes, handed to the system at once.
+    void write(const QByteArray& bytes);
 
     std::unique_ptr<QFile> m_file;
     QString m_folder;
