@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"BlankAndMarkupOnly", u"<tr><td> &nbsp; </td><td><br></td><td>\r\n</td><td><span></span></td>"_s,
                 {u" &nbsp; "_s, u"<br>"_s, u"\r\n"_s, u"<span></span>"_s}, true},
         RowCase{"NoBreakSpaceIsNotBlank", u"<tr><td>\u00A0</td>"_s, {u"\u00A0"_s}, false},
+        RowCase{"EntityIsNotBlank", u"<tr><td> &amp; </td>"_s, {u" &amp; "_s}, false},
+        RowCase{"TextAfterTagIsNotBlank", u"<tr><td></td><td> <b>x</b></td>"_s, {u""_s, u" <b>x</b>"_s}, false},
+        RowCase{"UnclosedTagSwallowsText", u"<tr><td>\t<i x</td>"_s, {u"\t<i x"_s}, true},
         RowCase{"NoCells", u"<tr>\r\n"_s, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
