@@ -4,24 +4,15 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Tick.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace output {
 
 namespace {
-
-// The value's UTF-8 bytes with every CR and LF written as a blank: a line
-// break inside a value would split one row into two lines of the file. CR and
-// LF never occur inside a multi-byte sequence, so they are replaced in the bytes.
-void AppendValue(QByteArray& bytes, QStringView value)
-{
-    const qsizetype from = bytes.size();
-    bytes += value.toUtf8();
-    for (qsizetype i = from; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n')
-            bytes[i] = ' ';
-    }
-}
 
 // The value without its leading and trailing characters of code 32 or below.
 QStringView Trimmed(QStringView value)
@@ -107,18 +98,27 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
 
 void PositionsTable::WriteField(const QString& value, bool blankLed, bool trimmed)
 {
-    QByteArray bytes(blankLed ? "\" " : "\"");
-    AppendValue(bytes, trimmed ? Trimmed(value) : QStringView(value));
-    bytes += "\";";
-    write(bytes);
+    writeField(blankLed ? "\" " : "\"", trimmed ? Trimmed(value) : QStringView(value), "\";");
 }
 
 void PositionsTable::WriteLastField(const QString& value)
 {
-    QByteArray bytes("\"");
-    AppendValue(bytes, value);
-    bytes += "\"\r\n";
-    write(bytes);
+    writeField("\"", value, "\"\r\n");
+}
+
+void PositionsTable::writeField(std::string_view open, QStringView value, std::string_view close)
+{
+    // The field is built in a buffer kept between fields and written at once.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    m_field.resize(static_cast<qsizetype>(open.size() + close.size()) + utf8.requiredSpace(value.size()));
+    char* out = std::copy(open.begin(), open.end(), m_field.data());
+    char* const valueEnd = utf8.appendToBuffer(out, value);
+    // A line break inside a value would split one row into two lines of the
+    // file; CR and LF never occur inside a multi-byte sequence.
+    std::replace_if(out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    out = std::copy(close.begin(), close.end(), valueEnd);
+    m_field.truncate(out - m_field.data());
+    write(m_field);
 }
 
 void PositionsTable::ClosePositionsTable()

@@ -183,6 +183,18 @@ TEST_F(PositionsTableTest, EveryWriteReachesTheFileAtOnce)
     EXPECT_TRUE(table.isOpen());
 }
 
+// A lone surrogate (not a character) is written as a replacement character;
+// the field stays whole and the file stays valid UTF-8.
+TEST_F(PositionsTableTest, LoneSurrogateKeepsTheFieldWhole)
+{
+    PositionsTable table;
+    open(table);
+    table.WriteField(u"a"_s + QChar(0xD800));
+    table.WriteField(QChar(0xDC00) + u"b"_s);
+    table.ClosePositionsTable();
+    EXPECT_EQ(fileBytes(table.fileName()), FileOf("\"a\xEF\xBF\xBD\";\"\xEF\xBF\xBD" "b\";"));
+}
+
 TEST_F(PositionsTableTest, ReopeningClosesTheFormerFileWithItsLines)
 {
     PositionsTable table;
