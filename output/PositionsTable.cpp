@@ -115,7 +115,8 @@ void PositionsTable::writeField(std::string_view open, QStringView value, std::s
     char* const valueEnd = utf8.appendToBuffer(out, value);
     // A line break inside a value would split one row into two lines of the
     // file; CR and LF never occur inside a multi-byte sequence.
-    std::replace_if(out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     out = std::copy(close.begin(), close.end(), valueEnd);
     m_field.truncate(out - m_field.data());
     write(m_field);
@@ -149,7 +150,8 @@ void PositionsTable::write(const QByteArray& bytes)
     if (!m_file)
         throw platform::Failure(u"Файл позиций не открыт"_s);
     if (m_file->write(bytes) != bytes.size())
-        throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s + m_file->errorString());
+        throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s +
+                                m_file->errorString());
 }
 
 }  // namespace output

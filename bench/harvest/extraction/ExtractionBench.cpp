@@ -62,26 +62,28 @@ private:
 
 const QByteArray kCustomerPage =
     "<html><span>УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ</span><a href=\"/epz/organization/card.html?id=1\">x</a></html>";
-const QByteArray kCard = "<div>ИНН</div><div>7701234567</div><span>Контактное лицо</span><span>Иванов И.И.</span>"
-                         "<span>Телефон</span><span>+7 495 1234567</span>"
-                         "<span>Контактный адрес электронной почты</span><span>a@b.ru</span>";
+const QByteArray kCard =
+    "<div>ИНН</div><div>7701234567</div><span>Контактное лицо</span><span>Иванов И.И.</span>"
+    "<span>Телефон</span><span>+7 495 1234567</span>"
+    "<span>Контактный адрес электронной почты</span><span>a@b.ru</span>";
 
 // A plan-schedule print form as the portal writes it: styled cells, the
 // columns the extraction reads and the further amount and organiser columns it
 // does not, every fifth position with three codes, a total row and a row after it.
 QByteArray SchedulePrintForm(int positions)
 {
-    QByteArray page = "<html><head><style>td { border: 1px solid; }</style></head><body>\n"
-                      "<table class=\"header\"><tr><td>ПЛАН-ГРАФИК</td></tr></table><br>\n"
-                      "<table class=\"info\"><tr><td>Сведения</td></tr></table><br>\n"
-                      "<table class=\"positions\" border=\"1\" cellpadding=\"2\">\n<thead>\n<tr>"
-                      "<th rowspan=\"2\">№ п/п</th><th rowspan=\"2\">ИКЗ</th><th colspan=\"2\">Объект закупки</th>"
-                      "<th rowspan=\"2\">Наименование</th><th rowspan=\"2\">Год</th><th colspan=\"5\">Объём</th>"
-                      "<th rowspan=\"2\">Обсуждение</th><th rowspan=\"2\">Организатор</th></tr>\n"
-                      "<tr><th>код</th><th>наименование</th><th>всего</th><th>текущий</th><th>первый</th>"
-                      "<th>второй</th><th>последующие</th></tr>\n</thead>\n<tbody>\n"
-                      "<tr><td>№</td><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td><td>6</td><td>7</td><td>8</td>"
-                      "<td>9</td><td>10</td><td>11</td><td>12</td></tr>\n";
+    QByteArray page =
+        "<html><head><style>td { border: 1px solid; }</style></head><body>\n"
+        "<table class=\"header\"><tr><td>ПЛАН-ГРАФИК</td></tr></table><br>\n"
+        "<table class=\"info\"><tr><td>Сведения</td></tr></table><br>\n"
+        "<table class=\"positions\" border=\"1\" cellpadding=\"2\">\n<thead>\n<tr>"
+        "<th rowspan=\"2\">№ п/п</th><th rowspan=\"2\">ИКЗ</th><th colspan=\"2\">Объект закупки</th>"
+        "<th rowspan=\"2\">Наименование</th><th rowspan=\"2\">Год</th><th colspan=\"5\">Объём</th>"
+        "<th rowspan=\"2\">Обсуждение</th><th rowspan=\"2\">Организатор</th></tr>\n"
+        "<tr><th>код</th><th>наименование</th><th>всего</th><th>текущий</th><th>первый</th>"
+        "<th>второй</th><th>последующие</th></tr>\n</thead>\n<tbody>\n"
+        "<tr><td>№</td><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td><td>6</td><td>7</td><td>8</td>"
+        "<td>9</td><td>10</td><td>11</td><td>12</td></tr>\n";
     const QByteArray cell = "<td style=\"text-align: left; vertical-align: top; padding: 2px;\" class=\"cell\">";
     const QByteArray amount = "<td style=\"text-align: right; vertical-align: top;\" class=\"amount\">";
     for (int i = 1; i <= positions; ++i) {
@@ -89,7 +91,8 @@ QByteArray SchedulePrintForm(int positions)
         const bool multi = i % 5 == 0;
         page += "<tr class=\"row\">" + cell + n + "</td>" + cell + "2237701234567770101001" + n.rightJustified(5, '0') +
                 "0000244</td>" + cell +
-                (multi ? QByteArray("17.12.14.110<br>17.23.13.191<br>&nbsp;22.29.25.000<br>") : QByteArray("26.20.11.110")) +
+                (multi ? QByteArray("17.12.14.110<br>17.23.13.191<br>&nbsp;22.29.25.000<br>")
+                       : QByteArray("26.20.11.110")) +
                 "</td>" + cell +
                 (multi ? QByteArray("Бумага&nbsp;офисная<br><span>Тетради</span>\n  школьные<br>Канцелярские товары")
                        : QByteArray("Компьютеры портативные массой не более 10 кг")) +
@@ -98,10 +101,11 @@ QByteArray SchedulePrintForm(int positions)
                 "0.00</td>" + amount + "0.00</td>" + amount + "0.00</td>" + cell + "Нет</td>" + cell +
                 "Государственное казённое учреждение &laquo;Организатор закупок&raquo;</td></tr>\n";
     }
-    page += "<tr class=\"total\"><td colspan=\"4\">Всего для осуществления закупок</td><td></td><td></td>"
-            "<td>999</td><td></td><td></td><td></td><td></td><td></td><td></td></tr>\n"
-            "<tr><td>x</td><td>после итога</td><td>1.1</td><td></td><td></td><td></td><td></td></tr>\n"
-            "</tbody>\n</table>\n</body></html>\n";
+    page +=
+        "<tr class=\"total\"><td colspan=\"4\">Всего для осуществления закупок</td><td></td><td></td>"
+        "<td>999</td><td></td><td></td><td></td><td></td><td></td><td></td></tr>\n"
+        "<tr><td>x</td><td>после итога</td><td>1.1</td><td></td><td></td><td></td><td></td></tr>\n"
+        "</tbody>\n</table>\n</body></html>\n";
     return page;
 }
 
@@ -115,11 +119,13 @@ QByteArray SchedulePlanPage()
 // A purchase-plan print form with 14 cells a position and a small-business table.
 QByteArray PurchasePrintForm(int positions)
 {
-    QByteArray page = "<html><body>\n<table class=\"t\"><tr><td>План</td></tr></table><br><br>\n"
-                      "<table class=\"positions\" border=\"1\">\n";
+    QByteArray page =
+        "<html><body>\n<table class=\"t\"><tr><td>План</td></tr></table><br><br>\n"
+        "<table class=\"positions\" border=\"1\">\n";
     const QByteArray cell = "<td style=\"text-align: left; vertical-align: top;\" class=\"cell\">";
-    QByteArray smallBusiness = "<h3>Участие субъектов малого и среднего предпринимательства в закупках</h3>\n"
-                               "<table class=\"smb\">\n";
+    QByteArray smallBusiness =
+        "<h3>Участие субъектов малого и среднего предпринимательства в закупках</h3>\n"
+        "<table class=\"smb\">\n";
     for (int i = 1; i <= positions; ++i) {
         const QByteArray n = QByteArray::number(i);
         page += "<tr>" + cell + n + "</td>" + cell + "62.01</td>" + cell + "62.01.11.000</td>" + cell +
@@ -142,8 +148,8 @@ QByteArray PurchasePlanPage()
 }
 
 template <typename Extract>
-void RunExtraction(benchmark::State& state, const QString& link, const QString& printFormUrl, const QByteArray& planPage,
-                   const QByteArray& printForm, Extract extract)
+void RunExtraction(benchmark::State& state, const QString& link, const QString& printFormUrl,
+                   const QByteArray& planPage, const QByteArray& printForm, Extract extract)
 {
     QTemporaryDir dir;
     MemoryRun run(dir.path() + u"/"_s);
@@ -175,9 +181,8 @@ void BM_PlanSchedule(benchmark::State& state)
 
 void BM_PurchasePlan(benchmark::State& state)
 {
-    RunExtraction(state, kPurchaseLink,
-                  kPortal + u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G-1"_s, PurchasePlanPage(),
-                  PurchasePrintForm(static_cast<int>(state.range(0))), ExtractPurchasePlan);
+    RunExtraction(state, kPurchaseLink, kPortal + u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G-1"_s,
+                  PurchasePlanPage(), PurchasePrintForm(static_cast<int>(state.range(0))), ExtractPurchasePlan);
 }
 
 // The table writing alone: lines of 24 short fields, each field one write.
@@ -193,7 +198,8 @@ void BM_TableLines(benchmark::State& state)
         table.WriteLastField(kScheduleLink);
     }
     table.ClosePositionsTable();
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "FakeRun.h"
+#include "FixtureLines.h"
 
 #include "harvest/PlanSchedule.h"
 #include "harvest/PurchasePlan.h"
@@ -20,42 +21,8 @@ const QString kCustomer = u"https://portal.test/epz/organization/view/info.html?
 const QString kCard = u"https://portal.test/epz/organization/view/card.html?organizationCode=100"_s;
 const QString kKeyPhrase = u"5001234567 "_s;
 
-// The lines of fixtures/schedule, worked out by hand. Every line: key phrase,
-// planning year, plan number; ...; column 8 a lone blank, 9, 10, 12, 14, 16,
-// 17 empty; status; customer name (quotes and "&#034;" as apostrophes), INN,
-// contact, phone, e-mail, "44-ФЗ", link.
-QString Line(const QString& positionColumns, const QString& amount, const QString& year)
-{
-    return u"\" 5001234567\";\"2022\";\"202203730000123\";"_s + positionColumns + u"\" \";\"\";\"\";\""_s + amount +
-           u"\";\"\";\"01.01."_s + year +
-           u"\";\"\";\"Утвержден\";\"\";\"\";\"МБОУ 'Школа' '№5'\";\"7701234567\";\"Иванов 'Иван' Иванович\";"
-           u"\"+7 (495) 123-45-67 'доб. 5'\";\"zakupki@example.org\";\"44-ФЗ\";\""_s +
-           kLink + u"\""_s;
-}
-
-// Position 1: one code (blank-led), its name cleaned.
-const QString kPosition1 = Line(u"\" 223770123456777010100100010000000244\";\"Поставка 'ноутбуков'\";"
-                                u"\" 26.20.11.110\";\"Компьютеры портативные\";"_s,
-                                u"1234567,89"_s, u"2022"_s);
-// Position 2: three codes (the cell ends in "<br>"), three names; only the
-// first code blank-led; the names cleaned of entities and tags.
-const QString kPosition2a = Line(u"\" 223770123456777010100100020000000244\";\"Поставка канцтоваров\";"
-                                 u"\" 17.12.14.110\";\"Бумага офисная\";"_s,
-                                 u"500000,00"_s, u"2022"_s);
-const QString kPosition2b = Line(u"\" 223770123456777010100100020000000244\";\"Поставка канцтоваров\";"
-                                 u"\"17.23.13.191\";\"Тетради школьные\";"_s,
-                                 u"500000,00"_s, u"2022"_s);
-const QString kPosition2c = Line(u"\" 223770123456777010100100020000000244\";\"Поставка канцтоваров\";"
-                                 u"\"22.29.25.000\";\"Канцелярские принадлежности\";"_s,
-                                 u"500000,00"_s, u"2022"_s);
-// Position 3: written in a "<tr class=...>" row just before the total row; two
-// codes and one name: the second line has an empty column 7.
-const QString kPosition3a = Line(u"\" 223770123456777010100100030000000244\";\"Строительство школы\";"
-                                 u"\" 41.20.40.000\";\"Работы строительные\";"_s,
-                                 u"10000000"_s, u"2023"_s);
-const QString kPosition3b = Line(u"\" 223770123456777010100100030000000244\";\"Строительство школы\";"
-                                 u"\"43.39.19.190\";\"\";"_s,
-                                 u"10000000"_s, u"2023"_s);
+const QString kKeyField = u" 5001234567"_s;
+const QStringList kLines = ScheduleFixtureLines(kKeyField, kLink);
 
 class PlanScheduleTest : public testing::Test {
 protected:
@@ -83,14 +50,13 @@ TEST_F(PlanScheduleTest, WritesPositionsAndOneLinePerFurtherCode)
 {
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    EXPECT_EQ(run().tableBytes(),
-              TableFileWith({kPosition1, kPosition2a, kPosition2b, kPosition2c, kPosition3a, kPosition3b}));
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
     EXPECT_TRUE(run().positionsWritten());
     EXPECT_EQ(run().progressSteps(), 1);
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer,
                                              u"plain "_s + kCard}));
-    EXPECT_EQ(run().log(), QStringList({u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm,
-                                        u"Загружаем "_s + kCustomer}));
+    EXPECT_EQ(run().log(),
+              QStringList({u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm, u"Загружаем "_s + kCustomer}));
 
     QFile copy(m_folder + u"202203730000123.html"_s);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -101,13 +67,14 @@ TEST_F(PlanScheduleTest, WritesPositionsAndOneLinePerFurtherCode)
 TEST_F(PlanScheduleTest, PlainRowsLoseOnlyTheTotalAndWhatFollows)
 {
     QByteArray page = FixtureBytes(u"schedule/printform.html"_s);
-    page.replace("<tr class=\"odd\">", "<tr>").replace("<tr class=\"even\">", "<tr>").replace("<tr class=\"total\">", "<tr>");
+    page.replace("<tr class=\"odd\">", "<tr>")
+        .replace("<tr class=\"even\">", "<tr>")
+        .replace("<tr class=\"total\">", "<tr>");
     ASSERT_FALSE(page.contains("<tr class"));
     run().serveBytes(kPrintForm, page);
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    EXPECT_EQ(run().tableBytes(),
-              TableFileWith({kPosition1, kPosition2a, kPosition2b, kPosition2c, kPosition3a, kPosition3b}));
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
 }
 
 // Without the total marker every row stays: the row after it is written too.
@@ -118,13 +85,14 @@ TEST_F(PlanScheduleTest, PrintFormWithoutTotalKeepsAllRows)
     run().serveBytes(kPrintForm, page);
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    const QString afterTotal = Line(u"\" 223770123456777010100100090000000244\";\"Строка после итога\";"
-                                    u"\" 99.99.99.999\";\"После итога\";"_s,
-                                    u"1,00"_s, u"2024"_s);
+    const QString afterTotal = ScheduleFixtureLine(kKeyField, kLink,
+                                                   u"\" 223770123456777010100100090000000244\";\"Строка после итога\";"
+                                                   u"\" 99.99.99.999\";\"После итога\";"_s,
+                                                   u"1,00"_s, u"2024"_s);
     // The total row itself: cell 2 is "Итого" (colspan 4), cells 5 and 6 empty.
-    const QString total = Line(u"\" Итого\";\"\";\" Итого\";\"Итого\";"_s, u"11734567,89"_s, QString());
-    EXPECT_EQ(run().tableBytes(), TableFileWith({kPosition1, kPosition2a, kPosition2b, kPosition2c, kPosition3a,
-                                                 kPosition3b, total, afterTotal}));
+    const QString total =
+        ScheduleFixtureLine(kKeyField, kLink, u"\" Итого\";\"\";\" Итого\";\"Итого\";"_s, u"11734567,89"_s, QString());
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines + QStringList({total, afterTotal})));
 }
 
 TEST_F(PlanScheduleTest, PrintFormWithOneTableBreakWritesNoLine)
@@ -145,7 +113,7 @@ TEST_F(PlanScheduleTest, SubjectFilterReadsTheRawObjectCell)
     run().controls().subjectLines = {u"  канцтоваров  "_s, u"Строительство"_s, u""_s};
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    EXPECT_EQ(run().tableBytes(), TableFileWith({kPosition2a, kPosition2b, kPosition2c}));
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines.mid(1, 3)));
     EXPECT_EQ(run().log().mid(3),
               QStringList({u"Позиция с объектом закупки <Поставка &laquo;ноутбуков&raquo;> отфильтрована"_s,
                            u"Позиция с объектом закупки <<b>Строи</b>тельство школы> отфильтрована"_s}));
@@ -167,7 +135,8 @@ TEST_F(PlanScheduleTest, SubjectFilterWithoutWordsFiltersEveryPosition)
 TEST_F(PlanScheduleTest, LinkWithGuidAndPlanNumberIsReadByBothExtractions)
 {
     const QString link = u"https://portal.test/epz/orderplan/card.html?guid=G1&plan-number=P7"_s;
-    const QString purchasePrintForm = u"https://portal.test/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G1"_s;
+    const QString purchasePrintForm =
+        u"https://portal.test/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G1"_s;
     run().serve(link, u"schedule/plan.html"_s);
     run().serve(purchasePrintForm, u"purchase/printform.html"_s);
 
@@ -175,9 +144,8 @@ TEST_F(PlanScheduleTest, LinkWithGuidAndPlanNumberIsReadByBothExtractions)
     ExtractPlanSchedule(run(), link, kKeyPhrase);
 
     EXPECT_EQ(run().progressSteps(), 2);
-    EXPECT_EQ(run().requests(),
-              QStringList({u"paced "_s + link, u"paced "_s + purchasePrintForm, u"paced "_s + link,
-                           u"paced "_s + kPrintForm, u"paced "_s + kCustomer, u"plain "_s + kCard}));
+    EXPECT_EQ(run().requests(), QStringList({u"paced "_s + link, u"paced "_s + purchasePrintForm, u"paced "_s + link,
+                                             u"paced "_s + kPrintForm, u"paced "_s + kCustomer, u"plain "_s + kCard}));
     // No regNumber: the purchase plan's copy is ".html"; the plan number is P7.
     EXPECT_TRUE(QFile::exists(m_folder + u".html"_s));
     EXPECT_TRUE(QFile::exists(m_folder + u"P7.html"_s));
@@ -187,20 +155,11 @@ TEST_F(PlanScheduleTest, LinkWithGuidAndPlanNumberIsReadByBothExtractions)
     EXPECT_TRUE(table.contains(u"\" 5001234567\";\"2022\";\"P7\";"_s.toUtf8()));
 }
 
-// The card columns 19 to 22 of the lines above, emptied.
-QString WithoutCard(QString line)
-{
-    const QString card = u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"+7 (495) 123-45-67 'доб. 5'\";"
-                         u"\"zakupki@example.org\";"_s;
-    EXPECT_EQ(line.count(card), 1);
-    return line.replace(card, u"\"\";\"\";\"\";\"\";"_s);
-}
-
 QStringList AllLinesWithoutCard()
 {
     QStringList lines;
-    for (const QString& line : {kPosition1, kPosition2a, kPosition2b, kPosition2c, kPosition3a, kPosition3b})
-        lines.append(WithoutCard(line));
+    for (const QString& line : kLines)
+        lines.append(WithoutCardColumns(line));
     return lines;
 }
 
@@ -226,8 +185,7 @@ TEST_F(PlanScheduleTest, CardFailingTenTimesIsReadAtTheLastAttempt)
 {
     run().failTimes(kCard, 10);
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
-    EXPECT_EQ(run().tableBytes(),
-              TableFileWith({kPosition1, kPosition2a, kPosition2b, kPosition2c, kPosition3a, kPosition3b}));
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
     EXPECT_EQ(run().log().count(u"Ошибка: ERROR 5001234567 : Service Unavailable"_s), 10);
 }
 
@@ -265,12 +223,11 @@ TEST_F(PlanScheduleTest, PlanPageWithoutPrintFormIdOrCustomerLinkSendsNoFurtherR
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink}));
-    EXPECT_EQ(run().log(),
-              QStringList({u"Загружаем "_s + kLink,
-                           u"На странице плана "_s + kLink +
-                               u" не найден идентификатор печатной формы: печатная форма не загружается"_s,
-                           u"На странице плана "_s + kLink +
-                               u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s}));
+    EXPECT_EQ(run().log(), QStringList({u"Загружаем "_s + kLink,
+                                        u"На странице плана "_s + kLink +
+                                            u" не найден идентификатор печатной формы: печатная форма не загружается"_s,
+                                        u"На странице плана "_s + kLink +
+                                            u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s}));
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
 }
 
@@ -292,8 +249,7 @@ TEST_F(PlanScheduleTest, CustomerPageWithoutCardLinkSendsNoCardRequest)
     run().serveBytes(kCustomer, "<html><span>УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ</span><a>нет ссылки</a></html>");
     ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    EXPECT_EQ(run().requests(),
-              QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer}));
+    EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer}));
     EXPECT_EQ(run().log().value(3), u"На странице заказчика "_s + kCustomer +
                                         u" не найдена ссылка на учетную карточку: карточка не загружается"_s);
     EXPECT_EQ(run().log().size(), 4);

@@ -33,26 +33,24 @@ TEST_P(PrintFormCopyNameTest, GivesASafeNameInsideTheFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintFormCopyNameTest,
-    testing::Values(
-        NameCase{"PlainNumberKept", u"32110123456"_s, u"32110123456.html"_s},
-        NameCase{"PlainTextKept", u"plan 2021-01 №5 (копия)&v=2"_s, u"plan 2021-01 №5 (копия)&v=2.html"_s},
-        NameCase{"EmptyValue", u""_s, u".html"_s},
-        NameCase{"SlashSeparators", u"a/b/c"_s, u"a_b_c.html"_s},
-        NameCase{"BackslashSeparators", u"..\\..\\windows\\x"_s, u"______windows_x.html"_s},
-        NameCase{"ParentFolder", u"../../etc/passwd"_s, u"______etc_passwd.html"_s},
-        NameCase{"DoubleDotInside", u"a..b...c"_s, u"a__b__.c.html"_s},
-        NameCase{"AbsolutePath", u"/tmp/x"_s, u"_tmp_x.html"_s},
-        NameCase{"DriveAndStream", u"C:x:stream"_s, u"C_x_stream.html"_s},
-        NameCase{"RejectedCharacters", u"a*b?c\"d<e>f|g"_s, u"a_b_c_d_e_f_g.html"_s},
-        NameCase{"ControlCharacters", u"a\tb\nc\u0000d"_s, u"a_b_c_d.html"_s},
-        NameCase{"DeviceCon", u"CON"_s, u"_CON.html"_s},
-        NameCase{"DeviceNulLowerCase", u"nul"_s, u"_nul.html"_s},
-        NameCase{"DeviceCom1WithExtension", u"COM1.txt"_s, u"_COM1.txt.html"_s},
-        NameCase{"DeviceLpt9TrailingBlank", u"lpt9 "_s, u"_lpt9 .html"_s},
-        NameCase{"DeviceAux", u"Aux"_s, u"_Aux.html"_s},
-        NameCase{"NotADeviceLonger", u"CONSOLE"_s, u"CONSOLE.html"_s},
-        NameCase{"NotADeviceCom10", u"COM10"_s, u"COM10.html"_s},
-        NameCase{"EightyCharactersKept", QString(80, u'7'), QString(80, u'7') + u".html"_s}),
+    testing::Values(NameCase{"PlainNumberKept", u"32110123456"_s, u"32110123456.html"_s},
+                    NameCase{"PlainTextKept", u"plan 2021-01 №5 (копия)&v=2"_s, u"plan 2021-01 №5 (копия)&v=2.html"_s},
+                    NameCase{"EmptyValue", u""_s, u".html"_s}, NameCase{"SlashSeparators", u"a/b/c"_s, u"a_b_c.html"_s},
+                    NameCase{"BackslashSeparators", u"..\\..\\windows\\x"_s, u"______windows_x.html"_s},
+                    NameCase{"ParentFolder", u"../../etc/passwd"_s, u"______etc_passwd.html"_s},
+                    NameCase{"DoubleDotInside", u"a..b...c"_s, u"a__b__.c.html"_s},
+                    NameCase{"AbsolutePath", u"/tmp/x"_s, u"_tmp_x.html"_s},
+                    NameCase{"DriveAndStream", u"C:x:stream"_s, u"C_x_stream.html"_s},
+                    NameCase{"RejectedCharacters", u"a*b?c\"d<e>f|g"_s, u"a_b_c_d_e_f_g.html"_s},
+                    NameCase{"ControlCharacters", u"a\tb\nc\u0000d"_s, u"a_b_c_d.html"_s},
+                    NameCase{"DeviceCon", u"CON"_s, u"_CON.html"_s},
+                    NameCase{"DeviceNulLowerCase", u"nul"_s, u"_nul.html"_s},
+                    NameCase{"DeviceCom1WithExtension", u"COM1.txt"_s, u"_COM1.txt.html"_s},
+                    NameCase{"DeviceLpt9TrailingBlank", u"lpt9 "_s, u"_lpt9 .html"_s},
+                    NameCase{"DeviceAux", u"Aux"_s, u"_Aux.html"_s},
+                    NameCase{"NotADeviceLonger", u"CONSOLE"_s, u"CONSOLE.html"_s},
+                    NameCase{"NotADeviceCom10", u"COM10"_s, u"COM10.html"_s},
+                    NameCase{"EightyCharactersKept", QString(80, u'7'), QString(80, u'7') + u".html"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A longer value is cut to 71 characters, '~' and 8 hex digits of its hash:
@@ -115,8 +113,8 @@ TEST(SavePrintFormCopyTest, UnwritableCopyRaisesFailureNamingTheFile)
         harvest::SavePrintFormCopy(folder, u"7"_s, "x");
         FAIL() << "no failure raised";
     } catch (const platform::Failure& failure) {
-        EXPECT_TRUE(failure.message().startsWith(u"Не удалось сохранить печатную форму в файл "_s + folder +
-                                                 u"7.html: "_s))
+        EXPECT_TRUE(
+            failure.message().startsWith(u"Не удалось сохранить печатную форму в файл "_s + folder + u"7.html: "_s))
             << failure.what();
     }
 }

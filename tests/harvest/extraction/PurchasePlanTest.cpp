@@ -1,4 +1,5 @@
 #include "FakeRun.h"
+#include "FixtureLines.h"
 
 #include "harvest/PurchasePlan.h"
 #include "harvest/RunEvents.h"
@@ -19,38 +20,12 @@ const QString kCustomer = u"https://portal.test/epz/organization/view/info.html?
 const QString kCard = u"https://portal.test/epz/organization/view/card.html?organizationCode=100"_s;
 const QString kKeyPhrase = u" 7701234567 \"ГБУ\" "_s;
 
-// The lines of fixtures/purchase, worked out by hand, by position number. The
-// plan's columns: key phrase (blank-led, quotes as apostrophes, trimmed),
-// period, regNumber; the customer's: name, INN, contact, (no phone), e-mail.
-const QString kHead = u"\" 7701234567 'ГБУ'\";\"2021 - 2023\";\"2210001\";"_s;
-const QString kTail = u"\"ГБУ 'Больница №1'\";\"7701234567\";\"Иванов 'Иван' Иванович\";\"\";\"zakupki@example.org\";"
-                      u"\"223-ФЗ\";\"https://portal.test/epz/orderplan/purchase-plan/card/info.html?guid=ABC-1&regNumber=2210001\""_s;
-
-const QString kLine1 = kHead +
-                       u"\"1\";\"Поставка программного обеспечения\";\"62.01.11.000\";\"\";\" 62.01 \";\"1500\";\"Штука\";"
-                       u"\"1234567,89\";\"Москва\";\"03.2021\";\"12.2021\";\"Размещен\";\"Запрос котировок\";\"Нет\";"_s +
-                       kTail;
-// Cells that spanned two lines of the page: CR and LF are written as blanks.
-const QString kLine2 = kHead +
-                       u"\"2\";\"Ремонт кровли здания\";\"43.21.10.140\";\"\";\" 43.21  \";\"2,5\";\"кв.  метр\";"
-                       u"\"5000,00\";\"Москва\";\"04.2021\";\"06.2021\";\"Размещен\";\"Конкурс\";\"Нет\";"_s +
-                       kTail;
-const QString kLine3 = kHead +
-                       u"\"3\";\"поставка бумаги 'Снегурочка'\";\"17.23.13.191\";\"\";\" 17.23\";\"10,005\";\"Килограмм\";"
-                       u"\"750,5\";\"Москва\";\"05.2021\";\"05.2021\";\"Размещен\";"
-                       u"\"Закупка у единственного поставщика\";\"Да\";"_s +
-                       kTail;
-// Listed in the small-business table only in a "<tr class=...>" row, which the row scan does not read.
-const QString kLine4 = kHead +
-                       u"\"4\";\"Услуги связи (интернет)\";\"61.10.11.110\";\"\";\" 61.10\";\"3\";\"Месяц\";"
-                       u"\"\";\"Москва\";\"01.2021\";\"12.2021\";\"Размещен\";\"Аукцион\";\"Нет\";"_s +
-                       kTail;
-// Listed as "5а": compared with letter case ignored.
-const QString kLine5 = kHead +
-                       u"\"5А\";\"Услуги 'медицинские'\";\"86.10.15.000\";\"\";\" 86.10\";\"1000\";\"Условная единица\";"
-                       u"\"99,99\";\"Московская область\";\"07.2021\";\"07.2021\";\"Размещен\";"
-                       u"\"Аукцион в электронной форме\";\"Да\";"_s +
-                       kTail;
+const QStringList kLines = PurchaseFixtureLines(u" 7701234567 'ГБУ'"_s, kLink);
+const QString& kLine1 = kLines[0];
+const QString& kLine2 = kLines[1];
+const QString& kLine3 = kLines[2];
+const QString& kLine4 = kLines[3];
+const QString& kLine5 = kLines[4];
 
 class PurchasePlanTest : public testing::Test {
 protected:
@@ -81,8 +56,8 @@ TEST_F(PurchasePlanTest, WritesEveryPositionWithItsColumns)
     EXPECT_EQ(run().progressSteps(), 1);
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer,
                                              u"plain "_s + kCard}));
-    EXPECT_EQ(run().log(), QStringList({u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm,
-                                        u"Загружаем "_s + kCustomer}));
+    EXPECT_EQ(run().log(),
+              QStringList({u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm, u"Загружаем "_s + kCustomer}));
 }
 
 TEST_F(PurchasePlanTest, SavesThePrintFormAsReceivedUnderTheRegistryNumber)
@@ -99,8 +74,8 @@ TEST_F(PurchasePlanTest, SavesThePrintFormAsReceivedUnderTheRegistryNumber)
 struct FilterCase {
     const char* name;
     QStringList words;
-    QList<int> written;   // positions written, by index into the lines 1 to 5
-    QStringList filtered; // raw subjects logged as filtered
+    QList<int> written;    // positions written, by index into the lines 1 to 5
+    QStringList filtered;  // raw subjects logged as filtered
 };
 
 void PrintTo(const FilterCase& c, std::ostream* os)
@@ -138,10 +113,13 @@ TEST_P(PurchasePlanFilterTest, WritesMatchingPositionsAndLogsTheOthers)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PurchasePlanFilterTest,
     testing::Values(
-        FilterCase{"LowerCaseWordMissesCapitalisedSubject", {u"поставка"_s}, {3},
+        FilterCase{"LowerCaseWordMissesCapitalisedSubject",
+                   {u"поставка"_s},
+                   {3},
                    {kSubject1, kSubject2, kSubject4, kSubject5}},
         FilterCase{"AnyOfSeveralTrimmedWords", {u"  обеспечения\t"_s, u"Услуги"_s}, {1, 4, 5}, {kSubject2, kSubject3}},
-        FilterCase{"BlankLinesMatchNothing", {u""_s, u"   "_s}, {}, {kSubject1, kSubject2, kSubject3, kSubject4, kSubject5}},
+        FilterCase{
+            "BlankLinesMatchNothing", {u""_s, u"   "_s}, {}, {kSubject1, kSubject2, kSubject3, kSubject4, kSubject5}},
         FilterCase{"NoWordsFilterEverything", {}, {}, {kSubject1, kSubject2, kSubject3, kSubject4, kSubject5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -166,6 +144,19 @@ TEST_F(PurchasePlanTest, LinkWithoutAmpersandOrRegNumberGivesEmptyGuidAndCopyNam
     EXPECT_EQ(run().requests().value(1), u"paced "_s + printForm);
     EXPECT_TRUE(QFile::exists(m_folder + u".html"_s));
     EXPECT_EQ(run().tableBytes().count("\r\n"), 1 + 5);
+}
+
+// The small-business table is raw page markup: a last "<tr>" without "</tr>"
+// is read up to the end of the table, so position 5А is still listed.
+TEST_F(PurchasePlanTest, UnclosedLastSmallBusinessRowIsReadToTheTableEnd)
+{
+    QByteArray page = FixtureBytes(u"purchase/printform.html"_s);
+    const QByteArray lastRow = u"<td>86.10.15.000</td></tr>\n</table>\n</body>"_s.toUtf8();
+    ASSERT_EQ(page.count(lastRow), 1);
+    page.replace(lastRow, u"<td>86.10.15.000</td>\n</table>\n</body>"_s.toUtf8());
+    run().serveBytes(kPrintForm, page);
+    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    EXPECT_EQ(run().tableBytes(), TableFileWith({kLine1, kLine2, kLine3, kLine4, kLine5}));
 }
 
 // A print form without "</table><br><br>" has no positions table.
@@ -209,14 +200,12 @@ TEST_F(PurchasePlanTest, PlanPageWithoutCustomerLinkKeepsThePlansLines)
     ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm}));
-    EXPECT_EQ(run().log().value(2), u"На странице плана "_s + kLink +
-                                        u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s);
+    EXPECT_EQ(run().log().value(2),
+              u"На странице плана "_s + kLink + u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s);
     EXPECT_EQ(run().log().size(), 3);
-    const QString card = u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"\";\"zakupki@example.org\";"_s;
-    const QString noCard = u"\"\";\"\";\"\";\"\";"_s;
-    QStringList lines = {kLine1, kLine2, kLine3, kLine4, kLine5};
-    for (QString& line : lines)
-        line.replace(card, noCard);
+    QStringList lines;
+    for (const QString& line : kLines)
+        lines.append(WithoutCardColumns(line));
     EXPECT_EQ(run().tableBytes(), TableFileWith(lines));
 }
 
