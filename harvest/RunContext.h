@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace output {
 class PositionsTable;
@@ -46,4 +48,11 @@ public:
 
     virtual const ControlSnapshot& Controls() const = 0;
     virtual const RunSettings& Settings() const = 0;
+
+    // The pause after a failed request that will be repeated (Settings().retryPauseMs).
+    // The run cuts it short when it is terminated; its next checkpoint then ends it.
+    virtual void PauseAfterFailure()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Settings().retryPauseMs));
+    }
 };

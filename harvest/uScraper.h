@@ -1,14 +1,23 @@
 #pragma once
 
 #include "harvest/ControlSnapshot.h"
+#include "harvest/PlanLinks.h"
 #include "harvest/RunContext.h"
 #include "harvest/RunFrontEnd.h"
 #include "harvest/RunSettings.h"
+#include "output/PositionsTable.h"
 
 #include <QThread>
 
-
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class HttpClient;
+struct TlsContext;
 
 // TScraper is one harvest run: created held, started once with start(), it
 // searches the plan registry for every key phrase, walks the plans found,
@@ -28,6 +37,10 @@ class TScraper : public QThread, private RunContext {
 public:
     // How the run ended.
     enum class End { NotEnded, Completed, Failed, Stopped, Maintenance };
+
+    // What the plan walk does with a link: ExtractPurchasePlan for "guid=" and
+    // ExtractPlanSchedule for "plan-number=" unless replaced (tests, benchmarks).
+    using PlanHandler = std::function<void(RunContext& run, const QString& link, const QString& keyPhrase)>;
 
     TScraper(ControlSnapshot controls, RunSettings settings, RunFrontEnd& frontEnd, QObject* parent = nullptr);
     ~TScraper() override;
@@ -50,11 +63,44 @@ public:
     End RunEnd() const;
     QString Result() const;
 
+    // Waits until the run body has returned (cleanup done, log saved), at most
+    // timeout; true when it has. Synchronises through standard primitives, so a
+    // thread checker sees everything the run did before it.
+    bool WaitForEnd(std::chrono::milliseconds timeout) const;
+
+    // Replaces the plan walk's handlers; call before start().
+    void SetPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedule);
+
+    // Connections the run's client opened (TLS handshakes with an https portal);
+    // valid once the run has ended.
+    long ConnectionsMade() const;
+
 protected:
     void run() override;
 
 private:
-    void Execute();
+    End Execute();
+    End RunSteps();
+    bool Prepare();
+    void HarvestKeyPhrases();
+    void HarvestKeyPhrase(const QString& keyPhrase);
+    void WalkPlans(const QString& keyPhrase);
+    void Cleanup(End& end);
+    void ReportRunFailure(const QString& message);
+    void MarkEnded(End end);
+
+    // The reporting operations, carried out on the front end's thread.
+    void AppendLog();
+    void ShowProgress();
+    void ToggleBusy();
+    void ReportFinish();
+
+    // Request primitives.
+    void WaitInterval();
+    // A checkpoint of pause: waits while the run is held and not terminated.
+    void HoldPoint();
+    // Sleeps up to duration; returns early when the run is terminated.
+    void SleepUnlessTerminated(std::chrono::milliseconds duration);
 
     // RunContext
     QString PacedFetch(const QString& url, const QString& logPrefix) override;
@@ -69,13 +115,43 @@ private:
     void SetPositionsWritten() override;
     const ControlSnapshot& Controls() const override;
     const RunSettings& Settings() const override;
+    void PauseAfterFailure() override;
 
-    struct State;  // the run's fields and working state, defined with Execute
-    State* m_state = nullptr;
-
-    ControlSnapshot m_controls;
-    RunSettings m_settings;
+    // Fixed at creation.
+    const ControlSnapshot m_controls;
+    const RunSettings m_settings;
     RunFrontEnd& m_frontEnd;
+    PlanHandler m_purchasePlan;
+    PlanHandler m_planSchedule;
+
+    // The run's fields; used on the run's thread only (and by the reports,
+    // which run while the run waits).
+    std::unique_ptr<HttpClient> localhttp;
+    std::unique_ptr<TlsContext> sslcontext;
+    QString result;
+    QString LogMessageText;
+    bool CursorHourGlass = false;
+    qint32 ProgressBarPosition = 0;
+    qint32 ProgressBarMax = 0;
+    quint32 LastRequestTick = 0;
+    bool m_requestDone = false;  // a paced request has returned: pacing applies
+    PlanLinks m_planLinks;       // PlanLinks
+    bool PositionsWritten = false;
+    output::PositionsTable m_table;
+
+    // Pause and stop, shared with the front end's thread.
+    mutable std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_held = false;  // guarded by m_gateMutex
     std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_abandoned{false};
     std::atomic<bool> m_freeOnTerminate{true};
+
+    // The end, published once the run body has returned.
+    mutable std::mutex m_endMutex;
+    mutable std::condition_variable m_endReached;
+    bool m_ended = false;  // guarded by m_endMutex, as are the two below
+    End m_end = End::NotEnded;
+    QString m_result;
+    long m_connections = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -11,8 +12,13 @@ namespace output {
 
 // The positions table: a UTF-8 text file "data<tick>.csv" of 24 quoted fields a
 // line, joined by semicolons, with a byte-order mark and a header line. Every
-// write reaches the file at once, so the file always holds each completed line.
+// write goes to the file at once (no buffer in between), so the file always
+// holds each completed line, also when the process is killed. A CR or LF inside
+// a value is written as a blank, so that every line of the file is one row.
 // Failures to create or write the file raise platform::Failure.
+//
+// Use: OpenPositionsTable, then per row 23 WriteField calls and one
+// WriteLastField, then ClosePositionsTable (the destructor closes too).
 class PositionsTable {
 public:
     PositionsTable();
@@ -20,8 +26,9 @@ public:
     PositionsTable(const PositionsTable&) = delete;
     PositionsTable& operator=(const PositionsTable&) = delete;
 
-    // Creates folder + "data<tick>.csv" (folder ends with a separator), replacing a
-    // file of that name, writes the byte-order mark and the header line, and logs
+    // Creates folder + "data<tick>.csv" (folder ends with a separator) with the
+    // tick counter read as a signed 32-bit number, replacing a file of that
+    // name, writes the byte-order mark and the header line, and logs
     // "Данные будут записываться в файл " with the folder and the name.
     void OpenPositionsTable(const QString& folder, const LogSink& log);
     // As above with a given tick count (tests).
@@ -33,7 +40,7 @@ public:
     // Field 24: '"', the value untrimmed, '"', CR LF.
     void WriteLastField(const QString& value);
 
-    // Flushes and closes the file; does nothing when no table is open.
+    // Closes the file; does nothing when no table is open.
     void ClosePositionsTable();
 
     bool isOpen() const;
@@ -51,5 +58,8 @@ private:
 
 // The 24 column titles, in order.
 const QStringList& ColumnTitles();
+
+// The header line without its line end: every title in double quotes, joined by ';'.
+QString HeaderLine();
 
 }  // namespace output

@@ -1,1 +1,90 @@
 #include "output/WorkbookExport.h"
+
+#include "output/TableLineReader.h"
+#include "output/XlsxWorkbook.h"
+#include "platform/Failure.h"
+#include "platform/ShellOpen.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace output {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Columns formatted as text, so that numbers such as registry numbers and
+// taxpayer numbers keep their digits as written.
+constexpr int kTextColumns[] = {1, 3, 4, 6, 8, 19, 21};
+constexpr int kPriceColumn = 11;
+constexpr double kPriceColumnWidth = 27;
+
+// A row write fails for a value the format cannot hold (too long), a row past
+// the end of the sheet, or a lack of memory. Only the last may pass on a later
+// try, so a few tries a millisecond apart are enough; then the export fails.
+constexpr int kRowWriteTries = 3;
+
+void writeTableLine(XlsxWorkbook& workbook, qint64 lineNumber, const WorkbookRow& row)
+{
+    QString error;
+    for (int attempt = 1; attempt <= kRowWriteTries; ++attempt) {
+        if (attempt > 1)
+            QThread::msleep(1);
+        error = workbook.writeRow(lineNumber, row);
+        if (error.isEmpty())
+            return;
+    }
+    throw platform::Failure(u"Cannot write line %1 of the table into the workbook: %2"_s.arg(lineNumber).arg(error));
+}
+
+}  // namespace
+
+QString WorkbookFileName(const QString& tableFileName)
+{
+    QString name = tableFileName;
+    name.replace(u".csv"_s, u".xlsx"_s, Qt::CaseSensitive);
+    if (name == tableFileName)
+        throw platform::Failure(
+            u"Cannot name the workbook after the table file \"%1\": the name has no \".csv\""_s.arg(tableFileName));
+    return name;
+}
+
+void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
+                              const WorkbookOpener& opener)
+{
+    const QString workbookName = WorkbookFileName(tableFileName);
+    log(u"Запускаем формирование файла Excel "_s + workbookName);
+
+    const QDir dir(folder);
+    const QString workbookPath = dir.filePath(workbookName);
+    XlsxWorkbook workbook(workbookPath);
+    for (const int column : kTextColumns)
+        workbook.setTextColumn(column);
+    workbook.setColumnWidth(kPriceColumn, kPriceColumnWidth);
+    // Rows are streamed to disk, so the frozen header is set before them.
+    workbook.freezeTopRow();
+
+    TableLineReader table(dir.filePath(tableFileName));
+    const QString decimalSeparator = SystemDecimalSeparator();
+    QString line;
+    qint64 lineNumber = 0;
+    while (table.readLine(line)) {
+        ++lineNumber;
+        writeTableLine(workbook, lineNumber, ConvertTableLine(line, decimalSeparator));
+    }
+    workbook.save();
+
+    log(u"Открываем собранный файл"_s);
+    if (opener && !opener(workbookPath))
+        log(u"Не удалось открыть файл "_s + QDir::toNativeSeparators(workbookPath) +
+            u": нет программы для файлов .xlsx"_s);
+}
+
+void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell)
+{
+    ExportWorkbookWithOpener(folder, tableFileName, log,
+                             openWithShell ? WorkbookOpener(platform::OpenWithShell) : WorkbookOpener());
+}
+
+}  // namespace output

@@ -1,27 +1,33 @@
 #pragma once
 
 #include "output/LogSink.h"
+#include "output/WorkbookRow.h"
 
 #include <QString>
-#include <QVariant>
 
-#include <array>
+#include <functional>
 
 namespace output {
 
-constexpr int kColumnCount = 24;
+// Opens a finished workbook for the operator; false when no program could open it.
+using WorkbookOpener = std::function<bool(const QString& path)>;
 
-// One worksheet row made from one line of the positions table: each element a
-// QString or a double (columns 9 and 11 where they parse).
-using WorkbookRow = std::array<QVariant, kColumnCount>;
+// The workbook's file name: the table file name with every ".csv" replaced by
+// ".xlsx". Raises platform::Failure when the name holds no ".csv" (the
+// workbook would otherwise replace the table).
+QString WorkbookFileName(const QString& tableFileName);
 
-// Turns one line of the table file into the 24 values of its worksheet row.
-WorkbookRow ConvertTableLine(const QString& line);
-
-// Reads the closed table folder + tableFileName back and writes the workbook
-// (same name, ".xlsx") beside it, then opens it with the shell when
-// openWithShell is set. Logs "Запускаем формирование файла Excel " + name and
-// "Открываем собранный файл". Failures raise platform::Failure.
+// Reads the closed table folder + tableFileName back, one worksheet row per
+// line (ConvertTableLine with the operator's decimal separator), and saves the
+// workbook beside it under WorkbookFileName. Logs "Запускаем формирование файла
+// Excel " + workbook name first and "Открываем собранный файл" once the file is
+// saved, then opens it with the shell when openWithShell is set; when no program
+// can open it, logs that and still completes. Failures raise platform::Failure;
+// then no workbook file is left and nothing is opened.
 void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell);
+
+// As above, opening the saved workbook with opener; an empty opener opens nothing.
+void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
+                              const WorkbookOpener& opener);
 
 }  // namespace output

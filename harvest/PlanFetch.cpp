@@ -1,0 +1,75 @@
+#include "harvest/PlanFetch.h"
+
+#include "harvest/PrintFormCopy.h"
+#include "harvest/RunContext.h"
+#include "markup/uLib.h"
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+const QString kPlanLogPrefix = u"Загружаем "_s;
+
+QString PortalLink(const RunContext& run, const QString& link)
+{
+    if (link.startsWith(QLatin1Char('/')))
+        return run.Settings().portalBase + link;
+    return link;
+}
+
+QString FetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase)
+{
+    QString page;
+    run.RetryLoop(keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); });
+    return page;
+}
+
+QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue,
+                       const QString& keyPhrase)
+{
+    QString printForm;
+    run.RetryLoop(keyPhrase, [&] {
+        const QString text = run.PacedFetch(address, kPlanLogPrefix);
+        SavePrintFormCopy(run.Settings().folder, copyValue, run.LastBody());
+        printForm = text;
+    });
+    return printForm;
+}
+
+QString FetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
+                          const QString& keyPhrase)
+{
+    if (customerLink.isEmpty()) {
+        run.AppendLog(u"На странице плана "_s + planLink +
+                      u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s);
+        return QString();
+    }
+    QString card;
+    run.RetryLoop(keyPhrase, [&] {
+        const QString customerPage = run.PacedFetch(customerLink, kPlanLogPrefix);
+        const QString cardLink = PortalLink(
+            run, markup::ExtractBetween(customerPage, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
+        if (cardLink.isEmpty()) {
+            run.AppendLog(u"На странице заказчика "_s + customerLink +
+                          u" не найдена ссылка на учетную карточку: карточка не загружается"_s);
+            card.clear();
+            return;
+        }
+        card = run.FetchPage(cardLink);
+    });
+    return card;
+}
+
+QString CustomerLink(const RunContext& run, const QString& planPage, const QString& label)
+{
+    return PortalLink(run, markup::ExtractBetween(planPage, label, u"href=\""_s, u"\""_s));
+}
+
+void LogNoPrintForm(RunContext& run, const QString& planLink)
+{
+    run.AppendLog(u"На странице плана "_s + planLink +
+                  u" не найден идентификатор печатной формы: печатная форма не загружается"_s);
+}
+
+}  // namespace harvest
+

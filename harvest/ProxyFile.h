@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// "proxy.txt" in the program's folder: a first line of host, ':' and port
+// selects an HTTP proxy for the run.
+struct ProxyLine {
+    QString host;  // the text before the first ':', as it stands
+    QString port;  // all text after it, as it stands
+};
+
+// The lines of a text file as a list box loads them: a UTF-8 or UTF-16
+// byte-order mark selects that encoding, otherwise the system's code page;
+// lines end at CR LF, CR or LF; a line break at the very end adds no line.
+QStringList TextFileLines(const QByteArray& bytes);
+
+// The proxy of the first line; nullopt when there is no line or it has no ':'.
+std::optional<ProxyLine> ProxyFromLines(const QStringList& lines);
+
+// Reads folder + "proxy.txt" (folder ends with a separator); nullopt when the
+// file does not exist. Raises platform::Failure when it exists but cannot be read.
+std::optional<ProxyLine> ReadProxyFile(const QString& folder);
+
+// The port as a number from 1 to 65535; nullopt for anything else (blanks included).
+std::optional<quint16> ProxyPortNumber(const QString& port);
+
+// Whether host is a plain host name or IPv4 address: letters, digits, '-', '.'
+// and '_' only, so that nothing in the file can add a scheme, user or path.
+bool IsProxyHostName(const QString& host);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+
+namespace output {
+
+// Columns of a worksheet row, one per column of the positions table.
+constexpr int kColumnCount = 24;
+
+// One worksheet row made from one line of the positions table: each element a
+// QString or a double (columns 9 and 11 where they parse).
+using WorkbookRow = std::array<QVariant, kColumnCount>;
+
+// Reads text as a plain decimal number written with decimalSeparator: an
+// optional '+' or '-', ASCII digits with at most one decimal separator among
+// them, at least one digit, nothing else (no group separators, no exponent, no
+// blanks). Empty when the text is not such a number or does not fit a double.
+std::optional<double> ParsePlainDecimal(const QString& text, const QString& decimalSeparator);
+
+// Turns one line of the table file into the 24 values of its worksheet row:
+// the line's outer double quotes are removed and it is split at every '";"';
+// each field is trimmed (missing fields are empty, fields after the 24th are
+// ignored); columns 9 and 11 become numbers when they parse with
+// decimalSeparator to a value greater than -1; columns 13 and 14 of a line
+// whose 23rd field is exactly "223-ФЗ" get "01." in front.
+WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparator);
+
+// As above with the decimal separator of the operator's regional settings.
+WorkbookRow ConvertTableLine(const QString& line);
+
+// The decimal separator of the operator's regional settings.
+QString SystemDecimalSeparator();
+
+}  // namespace output

@@ -1,0 +1,119 @@
+#include "harvest/ProxyFile.h"
+
+#include "platform/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ProxyCase {
+    const char* name;
+    QByteArray file;
+    std::optional<QString> host;  // nullopt: no proxy
+    QString port;
+};
+
+class ProxyFromFileTest : public testing::TestWithParam<ProxyCase> {};
+
+TEST_P(ProxyFromFileTest, FirstLineGivesHostAndPortAsTheyStand)
+{
+    const std::optional<ProxyLine> proxy = ProxyFromLines(TextFileLines(GetParam().file));
+    if (!GetParam().host) {
+        EXPECT_FALSE(proxy.has_value());
+        return;
+    }
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->host, *GetParam().host);
+    EXPECT_EQ(proxy->port, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyFromFileTest,
+    testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:8888", u"127.0.0.1"_s, u"8888"_s},
+                    ProxyCase{"CrLfAndMoreLines", "proxy.local:3128\r\nignored:1\r\n", u"proxy.local"_s, u"3128"_s},
+                    ProxyCase{"CrOnly", "h:1\rx:2", u"h"_s, u"1"_s},
+                    ProxyCase{"SecondColonStaysInPort", "h:8080:9", u"h"_s, u"8080:9"_s},
+                    ProxyCase{"BlanksKept", " h : 80 ", u" h "_s, u" 80 "_s},
+                    ProxyCase{"EmptyHost", ":80", QString(), u"80"_s},
+                    ProxyCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFh:81\n", u"h"_s, u"81"_s},
+                    ProxyCase{"NoColon", "127.0.0.1 8888", std::nullopt, {}},
+                    ProxyCase{"ColonOnSecondLineOnly", "\nh:80", std::nullopt, {}},
+                    ProxyCase{"Empty", "", std::nullopt, {}}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+
+TEST(TextFileLinesTest, SplitsLikeAListBox)
+{
+    EXPECT_EQ(TextFileLines("a\r\nb\nc\rd"), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(TextFileLines("a\r\n"), QStringList{u"a"_s});
+    EXPECT_EQ(TextFileLines("\r\n"), QStringList{QString()});
+    EXPECT_EQ(TextFileLines("a\n\nb"), (QStringList{u"a"_s, QString(), u"b"_s}));
+    EXPECT_TRUE(TextFileLines("").isEmpty());
+}
+
+TEST(ProxyValuesTest, PortMustBeANumberOfAPort)
+{
+    EXPECT_EQ(ProxyPortNumber(u"8888"_s), std::optional<quint16>(8888));
+    EXPECT_EQ(ProxyPortNumber(u"65535"_s), std::optional<quint16>(65535));
+    for (const QString& bad : {u""_s, u"0"_s, u"65536"_s, u" 80"_s, u"80 "_s, u"8080:9"_s, u"-1"_s, u"http"_s,
+                               u"123456"_s})
+        EXPECT_FALSE(ProxyPortNumber(bad).has_value()) << bad.toStdString();
+}
+
+TEST(ProxyValuesTest, HostMustBeAPlainName)
+{
+    for (const QString& good : {u"127.0.0.1"_s, u"proxy-1.corp.example"_s, u"my_proxy"_s})
+        EXPECT_TRUE(IsProxyHostName(good)) << good.toStdString();
+    for (const QString& bad : {u""_s, u" h"_s, u"user@h"_s, u"h/path"_s, u"socks5"_s.prepend(u"x://"_s),
+                               u"h?x"_s, u"прокси"_s})
+        EXPECT_FALSE(IsProxyHostName(bad)) << bad.toStdString();
+}
+
+TEST(ReadProxyFileTest, MissingFileMeansNoProxy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(ReadProxyFile(dir.path() + u"/"_s).has_value());
+}
+
+TEST(ReadProxyFileTest, ReadsTheFileInTheFolder)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"proxy.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("10.0.0.1:3128\r\n");
+    file.close();
+    const auto proxy = ReadProxyFile(dir.path() + u"/"_s);
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->host, u"10.0.0.1"_s);
+    EXPECT_EQ(proxy->port, u"3128"_s);
+}
+
+TEST(ReadProxyFileTest, UnreadableFileIsAFailure)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"proxy.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("h:1");
+    file.close();
+    file.setPermissions(QFileDevice::WriteOwner);
+    EXPECT_THROW(ReadProxyFile(dir.path() + u"/"_s), platform::Failure);
+}
+
+TEST(ReadProxyFileTest, AFolderNamedLikeTheFileIsAFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"proxy.txt"_s));
+    EXPECT_THROW(ReadProxyFile(dir.path() + u"/"_s), platform::Failure);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "output/PositionsTable.h"
+#include "platform/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using output::PositionsTable;
+
+namespace {
+
+// The header line as the column table titles it, written out by hand.
+const QByteArray kHeader =
+    u"\"Ключевая фраза поиска\";\"Период планирования / финансовый год планирования\";\"План\";"
+    u"\"Позиция\";\"Предмет договора/Объект закупки\";\"ОКПД. Код\";\"ОКПД. Наименование\";\"ОКВЭД\";"
+    u"\"Количество\";\"Единица измерения\";"
+    u"\"Начальная максимальная цена договора / Объём финансового обеспечения, всего\";\"Регион\";"
+    u"\"Планируемая дата / год размещения\";\"Срок исполнения договора\";\"Статус размещения\";"
+    u"\"Способ закупки\";\"Участие субъектов малого и среднего предпринимательства\";\"Заказчик\";"
+    u"\"ИНН заказчика\";\"Контактное лицо\";\"Телефон\";\"E-mail\";\"Тип плана\";\"Ссылка на план\"\r\n"_s
+        .toUtf8();
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// The whole file: byte-order mark, header line, then the given rows.
+QByteArray FileOf(const QByteArray& rows)
+{
+    QByteArray bytes = kBom;
+    bytes += kHeader;
+    bytes += rows;
+    return bytes;
+}
+
+class PositionsTableTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path() + u"/"_s;
+    }
+
+    QByteArray fileBytes(const QString& name) const
+    {
+        QFile file(m_folder + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return file.readAll();
+    }
+
+    void open(PositionsTable& table, qint32 tick = 4242)
+    {
+        table.OpenPositionsTable(m_folder, tick, [this](const QString& line) { m_log.append(line); });
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QStringList m_log;
+};
+
+TEST_F(PositionsTableTest, OpeningWritesByteOrderMarkAndHeaderAndLogsTheFile)
+{
+    PositionsTable table;
+    open(table);
+    EXPECT_TRUE(table.isOpen());
+    EXPECT_EQ(table.fileName(), u"data4242.csv"_s);
+    table.ClosePositionsTable();
+    EXPECT_FALSE(table.isOpen());
+    EXPECT_EQ(table.fileName(), u"data4242.csv"_s);
+
+    const QByteArray bytes = fileBytes(u"data4242.csv"_s);
+    EXPECT_EQ(bytes, FileOf({}));
+    // 24 quoted titles: 23 semicolons and no blank after any of them.
+    EXPECT_EQ(kHeader.count(';'), 23);
+    EXPECT_FALSE(kHeader.contains("; "));
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\xEF\xBB\xBF\"").append(u"Ключевая фраза поиска"_s.toUtf8())));
+    ASSERT_EQ(m_log.size(), 1);
+    EXPECT_EQ(m_log.first(), u"Данные будут записываться в файл "_s + QDir::toNativeSeparators(m_folder) +
+                                 u"data4242.csv"_s);
+}
+
+TEST_F(PositionsTableTest, NegativeTickGivesMinusSignInName)
+{
+    PositionsTable table;
+    open(table, -2147483647 - 1);
+    EXPECT_EQ(table.fileName(), u"data-2147483648.csv"_s);
+    EXPECT_TRUE(QFile::exists(m_folder + u"data-2147483648.csv"_s));
+}
+
+TEST_F(PositionsTableTest, ExistingFileOfSameNameIsReplaced)
+{
+    {
+        QFile old(m_folder + u"data7.csv"_s);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    PositionsTable table;
+    open(table, 7);
+    table.ClosePositionsTable();
+    EXPECT_EQ(fileBytes(u"data7.csv"_s), FileOf({}));
+}
+
+TEST_F(PositionsTableTest, FolderThatCannotHoldTheFileRaisesFailure)
+{
+    PositionsTable table;
+    const QString missing = m_folder + u"no-such-folder/"_s;
+    try {
+        table.OpenPositionsTable(missing, 1, {});
+        FAIL() << "no failure raised";
+    } catch (const platform::Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(u"data1.csv"_s)) << failure.what();
+    }
+    EXPECT_FALSE(table.isOpen());
+    EXPECT_THROW(table.WriteField(u"a"_s), platform::Failure);
+    table.ClosePositionsTable();  // nothing open: does nothing
+}
+
+// One row with the switches of each column, checked byte by byte.
+TEST_F(PositionsTableTest, RowFieldsAreQuotedBlankLedAndTrimmedExceptColumnsEightAndTwentyFour)
+{
+    PositionsTable table;
+    open(table);
+    table.WriteField(u"  ключ \"1\" "_s, true);          // 1: blank-led, trimmed
+    table.WriteField(u"\t2021\r\n"_s);                   // 2: trailing tab and line break go
+    table.WriteField(u"\u00A0R\u00A0"_s);                // 3: no-break spaces stay
+    for (int column = 4; column <= 7; ++column)
+        table.WriteField(u" "_s);                        // 4-7: blank only, trimmed to empty
+    table.WriteField(u" 62.20 \t"_s, true, false);       // 8: blank-led, untrimmed
+    for (int column = 9; column <= 23; ++column)
+        table.WriteField(QString::number(column));
+    table.WriteLastField(u" https://p/x?a=1 "_s);        // 24: untrimmed
+    table.ClosePositionsTable();
+
+    const QByteArray expected = u"\" ключ \"1\"\";\"2021\";\"\u00A0R\u00A0\";\"\";\"\";\"\";\"\";\"  62.20 \t\";"
+                                u"\"9\";\"10\";\"11\";\"12\";\"13\";\"14\";\"15\";\"16\";\"17\";\"18\";\"19\";"
+                                u"\"20\";\"21\";\"22\";\"23\";\" https://p/x?a=1 \"\r\n"_s.toUtf8();
+    EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
+}
+
+// A line break inside a value becomes a blank in every column, so that a row
+// stays one line; at the ends of a trimmed value it is trimmed away first.
+TEST_F(PositionsTableTest, LineBreaksInsideValuesBecomeBlanks)
+{
+    PositionsTable table;
+    open(table);
+    table.WriteField(u"a\r\nb"_s, true);
+    table.WriteField(u"\r\nc\rd\ne\r\n"_s);
+    for (int column = 3; column <= 7; ++column)
+        table.WriteField(QString());
+    table.WriteField(u"x\r\n"_s, true, false);
+    for (int column = 9; column <= 23; ++column)
+        table.WriteField(QString());
+    table.WriteLastField(u"l\nk\r"_s);
+    table.ClosePositionsTable();
+
+    QByteArray expected = "\" a  b\";\"c d e\";";
+    for (int column = 3; column <= 7; ++column)
+        expected += "\"\";";
+    expected += "\" x  \";";
+    for (int column = 9; column <= 23; ++column)
+        expected += "\"\";";
+    expected += "\"l k \"\r\n";
+    EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
+}
+
+// Another reader sees every field as soon as it is written, while the table is open.
+TEST_F(PositionsTableTest, EveryWriteReachesTheFileAtOnce)
+{
+    PositionsTable table;
+    open(table);
+    const QString name = table.fileName();
+    EXPECT_EQ(fileBytes(name), FileOf({}));
+
+    table.WriteField(u"k"_s, true);
+    EXPECT_EQ(fileBytes(name), FileOf("\" k\";"));
+    table.WriteField(u"Ёлка"_s);
+    EXPECT_EQ(fileBytes(name), FileOf(QByteArray("\" k\";").append(u"\"Ёлка\";"_s.toUtf8())));
+    for (int column = 3; column <= 23; ++column)
+        table.WriteField(QString());
+    table.WriteLastField(u"L"_s);
+    EXPECT_TRUE(fileBytes(name).endsWith("\"\";\"L\"\r\n"));
+    EXPECT_TRUE(table.isOpen());
+}
+
+TEST_F(PositionsTableTest, ReopeningClosesTheFormerFileWithItsLines)
+{
+    PositionsTable table;
+    open(table, 1);
+    table.WriteField(u"a"_s);
+    open(table, 2);
+    EXPECT_EQ(table.fileName(), u"data2.csv"_s);
+    EXPECT_EQ(fileBytes(u"data1.csv"_s), FileOf("\"a\";"));
+    EXPECT_EQ(fileBytes(u"data2.csv"_s), FileOf({}));
+}
+
+}  // namespace
