@@ -10,22 +10,41 @@
 
 namespace screenshot {
 
-QString RequestedFile()
+namespace {
+
+constexpr int kSettleMs = 500;  // lets the last reports paint
+
+void takePicture(TMainForm& form, const QString& file)
 {
-    return qEnvironmentVariable("PLAN_HARVESTER_SCREENSHOT");
+    if (!form.grab().save(file))
+        std::fprintf(stderr, "plan-harvester: cannot save the picture to %s\n", qPrintable(file));
+    form.close();
 }
 
-void Arrange(TMainForm& form, const QString& file)
+}  // namespace
+
+Request Requested()
 {
-    QObject::connect(&form, &TMainForm::RunEnded, &form, [&form, file] {
-        // Let the last reports paint first.
-        QTimer::singleShot(500, &form, [&form, file] {
-            if (!form.grab().save(file))
-                std::fprintf(stderr, "plan-harvester: cannot save the picture to %s\n", qPrintable(file));
-            form.close();
+    Request request;
+    request.file = qEnvironmentVariable("PLAN_HARVESTER_SCREENSHOT");
+    bool ok = false;
+    const int delay = qEnvironmentVariableIntValue("PLAN_HARVESTER_SCREENSHOT_DELAY_MS", &ok);
+    if (ok && delay >= 0)
+        request.delayMs = delay;
+    return request;
+}
+
+void Arrange(TMainForm& form, const Request& request)
+{
+    const QString file = request.file;
+    if (request.delayMs >= 0) {
+        QTimer::singleShot(kSettleMs + request.delayMs, &form, [&form, file] { takePicture(form, file); });
+    } else {
+        QObject::connect(&form, &TMainForm::RunEnded, &form, [&form, file] {
+            QTimer::singleShot(kSettleMs, &form, [&form, file] { takePicture(form, file); });
         });
-    });
-    QTimer::singleShot(500, &form, [&form] { form.StartButton->click(); });
+    }
+    QTimer::singleShot(kSettleMs, &form, [&form] { form.StartButton->click(); });
 }
 
 }  // namespace screenshot

@@ -4,15 +4,20 @@
 
 class TMainForm;
 
-// For the project's screenshot script only (scripts/screenshot.sh): when the
+// For the project's screenshot script only (scripts/screenshot.sh). When the
 // environment variable PLAN_HARVESTER_SCREENSHOT names an image file, the window
-// starts a run by itself, saves a picture of itself into that file once the run
-// has ended, and closes.
+// presses Start by itself, saves a picture of itself into that file and closes.
+// The picture is taken PLAN_HARVESTER_SCREENSHOT_DELAY_MS milliseconds after
+// Start when that is set (the run still at work), otherwise once the run has ended.
 namespace screenshot {
 
-// The file named by PLAN_HARVESTER_SCREENSHOT; empty when it is not set.
-QString RequestedFile();
+struct Request {
+    QString file;     // empty: no screenshot
+    int delayMs = -1;  // < 0: when the run has ended
+};
 
-void Arrange(TMainForm& form, const QString& file);
+Request Requested();
+
+void Arrange(TMainForm& form, const Request& request);
 
 }  // namespace screenshot

@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     MainForm.show();
     if (MainForm.StartupRefused())
         return EXIT_FAILURE;
-    if (const QString picture = screenshot::RequestedFile(); !picture.isEmpty())
+    if (const screenshot::Request picture = screenshot::Requested(); !picture.file.isEmpty())
         screenshot::Arrange(MainForm, picture);
     return QApplication::exec();
 }
