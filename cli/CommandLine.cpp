@@ -33,8 +33,9 @@ bool ParseYears(const QString& text, Options& options, QString& error)
     const std::optional<int> yearFrom = WholeNumber(from, kMaxYear);
     const std::optional<int> yearTo = WholeNumber(to, kMaxYear);
     if (!yearFrom || !yearTo) {
-        error = u"--years: expected FROM-TO or YEAR, years from 0 to %1 (e.g. 2024-2026), not \"%2\""_s.arg(kMaxYear)
-                    .arg(text);
+        error =
+            u"--years: expected FROM-TO or YEAR, years from 0 to %1 (e.g. 2024-2026), not \"%2\""_s.arg(kMaxYear).arg(
+                text);
         return false;
     }
     if (*yearFrom > *yearTo) {
@@ -66,22 +67,14 @@ struct OptionSpec {
 
 // Every option the command line knows.
 constexpr OptionSpec kOptions[] = {
-    {QLatin1StringView("--keys"), Kind::Value},
-    {QLatin1StringView("--subjects"), Kind::Value},
-    {QLatin1StringView("--no-structured"), Kind::Flag},
-    {QLatin1StringView("--no-unstructured"), Kind::Flag},
-    {QLatin1StringView("--no-44fz"), Kind::Flag},
-    {QLatin1StringView("--no-223fz"), Kind::Flag},
-    {QLatin1StringView("--years"), Kind::Value},
-    {QLatin1StringView("--interval"), Kind::Value},
-    {QLatin1StringView("--dir"), Kind::Value},
-    {QLatin1StringView("--no-workbook"), Kind::Flag},
-    {QLatin1StringView("--no-open"), Kind::Flag},
-    {QLatin1StringView("-q"), Kind::Flag},
-    {QLatin1StringView("--quiet"), Kind::Flag},
-    {QLatin1StringView("-h"), Kind::Flag},
-    {QLatin1StringView("--help"), Kind::Flag},
-    {QLatin1StringView("--version"), Kind::Flag},
+    {QLatin1StringView("--keys"), Kind::Value},         {QLatin1StringView("--subjects"), Kind::Value},
+    {QLatin1StringView("--no-structured"), Kind::Flag}, {QLatin1StringView("--no-unstructured"), Kind::Flag},
+    {QLatin1StringView("--no-44fz"), Kind::Flag},       {QLatin1StringView("--no-223fz"), Kind::Flag},
+    {QLatin1StringView("--years"), Kind::Value},        {QLatin1StringView("--interval"), Kind::Value},
+    {QLatin1StringView("--dir"), Kind::Value},          {QLatin1StringView("--no-workbook"), Kind::Flag},
+    {QLatin1StringView("--no-open"), Kind::Flag},       {QLatin1StringView("-q"), Kind::Flag},
+    {QLatin1StringView("--quiet"), Kind::Flag},         {QLatin1StringView("-h"), Kind::Flag},
+    {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
 };
 
 const OptionSpec* FindOption(QStringView name)

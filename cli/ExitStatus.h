@@ -17,15 +17,15 @@ enum ExitStatus : int {
 constexpr int ExitStatusFor(TScraper::End end)
 {
     switch (end) {
-    case TScraper::End::Completed:
-        return kCompleted;
-    case TScraper::End::Stopped:
-        return kStopped;
-    case TScraper::End::Maintenance:
-        return kMaintenance;
-    case TScraper::End::Failed:
-    case TScraper::End::NotEnded:
-        break;
+        case TScraper::End::Completed:
+            return kCompleted;
+        case TScraper::End::Stopped:
+            return kStopped;
+        case TScraper::End::Maintenance:
+            return kMaintenance;
+        case TScraper::End::Failed:
+        case TScraper::End::NotEnded:
+            break;
     }
     return kFailed;
 }

@@ -16,11 +16,9 @@ extern "C" void OnStopSignal(int)
         std::_Exit(StopSignals::kImmediateExitStatus);
 }
 
-constexpr int kPollMs = 50;
-
 }  // namespace
 
-StopSignals::StopSignals(QObject* parent) : QObject(parent)
+StopSignals::StopSignals()
 {
     g_signals.store(0);
     // A process started with Ctrl+C ignored (in the background, under nohup)
@@ -30,8 +28,6 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
         m_intIgnored = true;
     }
     std::signal(SIGTERM, OnStopSignal);
-    connect(&m_timer, &QTimer::timeout, this, &StopSignals::poll);
-    m_timer.start(kPollMs);
 }
 
 StopSignals::~StopSignals()
@@ -40,11 +36,11 @@ StopSignals::~StopSignals()
     std::signal(SIGTERM, SIG_DFL);
 }
 
-void StopSignals::poll()
+bool StopSignals::takeRequest()
 {
     const int received = g_signals.load();
-    if (received > m_seen) {
-        m_seen = received;
-        Q_EMIT stopRequested();
-    }
+    if (received == m_seen)
+        return false;
+    m_seen = received;
+    return true;
 }

@@ -11,7 +11,15 @@ constexpr int kBarCells = 30;
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::FILE* out, std::FILE* bar) : ConsoleFrontEnd(out), m_bar(bar) {}
+TerminalFrontEnd::TerminalFrontEnd(std::FILE* out, std::FILE* bar) : ConsoleFrontEnd(out), m_bar(bar)
+{
+}
+
+void TerminalFrontEnd::invoke(const std::function<void()>& fn)
+{
+    std::lock_guard lock(m_drawMutex);
+    ConsoleFrontEnd::invoke(fn);
+}
 
 void TerminalFrontEnd::addLogLine(const QString& line)
 {

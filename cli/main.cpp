@@ -3,14 +3,13 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
+#include "cli/HeadlessRun.h"
 #include "cli/KeyList.h"
 #include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
-#include "cli/ThreadEnd.h"
 #include "harvest/ControlSnapshot.h"
 #include "harvest/RunSettings.h"
-#include "harvest/uScraper.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProgram = u"plan-harvester-cli"_s;
+// How often the main thread looks for a stop signal.
+constexpr std::chrono::milliseconds kStopPoll{50};
 
 void Print(std::FILE* stream, const QString& text)
 {
@@ -62,8 +63,11 @@ QString OutputFolder(const QString& given)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// Runs the harvest to its end and returns the exit status.
-int Harvest(QCoreApplication& app, const ControlSnapshot& controls, const RunSettings& settings, bool quiet)
+// Runs the harvest to its end and returns the exit status. The main thread
+// only watches for stop signals: the run reports on its own thread, and its
+// end is learnt through the run's own wait (standard primitives), not through
+// an event loop.
+int Harvest(const ControlSnapshot& controls, const RunSettings& settings, bool quiet)
 {
     const bool barOnTerminal = PH_ISATTY(PH_FILENO(stderr)) != 0;
     TerminalFrontEnd frontEnd(stdout, barOnTerminal ? stderr : nullptr);
@@ -75,21 +79,16 @@ int Harvest(QCoreApplication& app, const ControlSnapshot& controls, const RunSet
     // run: its lines are lost, the run still ends through its cleanup.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    TScraper run(controls, settings, frontEnd);
+    HeadlessRun run(controls, settings, frontEnd);
     run.SetFreeOnTerminate(false);
-    // finished() is emitted on the run's thread after its body has returned and
-    // before wait() returns: the last moment to free its TLS state.
-    QObject::connect(&run, &QThread::finished, &run, &cli::ReleaseThreadTlsState, Qt::DirectConnection);
-    QObject::connect(&run, &QThread::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&run, &frontEnd] {
-        if (run.isFinished() || run.WaitForEnd(std::chrono::milliseconds(0)))
-            return;
-        run.Terminate();
-        frontEnd.addStopLine();
-    });
 
     run.start();
-    QCoreApplication::exec();
+    while (!run.WaitForEnd(kStopPoll)) {
+        if (stopSignals.takeRequest()) {
+            run.Terminate();
+            frontEnd.addStopLine();
+        }
+    }
     run.wait();
     frontEnd.finish();
     return cli::ExitStatusFor(run.RunEnd());
@@ -110,14 +109,14 @@ int main(int argc, char* argv[])
     const cli::Options& options = std::get<cli::Options>(parsed);
 
     switch (options.action) {
-    case cli::Options::Action::Help:
-        Print(stdout, cli::HelpText());
-        return cli::kCompleted;
-    case cli::Options::Action::Version:
-        Print(stdout, kProgram + u" "_s + QCoreApplication::applicationVersion() + u"\n"_s);
-        return cli::kCompleted;
-    case cli::Options::Action::Run:
-        break;
+        case cli::Options::Action::Help:
+            Print(stdout, cli::HelpText());
+            return cli::kCompleted;
+        case cli::Options::Action::Version:
+            Print(stdout, kProgram + u" "_s + QCoreApplication::applicationVersion() + u"\n"_s);
+            return cli::kCompleted;
+        case cli::Options::Action::Run:
+            break;
     }
 
     QString error;
@@ -132,5 +131,5 @@ int main(int argc, char* argv[])
     settings.folder = OutputFolder(options.folder);
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
-    return Harvest(app, *controls, settings, options.quiet);
+    return Harvest(*controls, settings, options.quiet);
 }

@@ -90,8 +90,8 @@ protected:
 TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
 {
     CliRunner cli = Runner();
-    ASSERT_EQ(cli.run({u"--dir"_s, Out(), u"--no-open"_s, kDemoKey}), 0) << cli.out().toStdString()
-                                                                         << cli.err().toStdString();
+    ASSERT_EQ(cli.run({u"--dir"_s, Out(), u"--no-open"_s, kDemoKey}), 0)
+        << cli.out().toStdString() << cli.err().toStdString();
     const QString out = cli.out();
     EXPECT_EQ(MessagesAfter(out, u"Сбор данных завершен"_s).size(), 1) << out.toStdString();
     EXPECT_TRUE(MessagesAfter(out, u"Ошибка: "_s).isEmpty()) << out.toStdString();
@@ -178,8 +178,7 @@ TEST_F(CliPortal, MaintenanceExitsWithThree)
 TEST_F(CliPortal, CtrlCDuringAHeldRequestKeepsTheLinesWritten)
 {
     // The four fixture plans, newest first: the second one's print form is held.
-    m_portal->addFault(u"stall"_s,
-                       u"path=/epz/orderplan/purchase-plan/printForm/&contains=0c9e8d7f&seconds=4"_s);
+    m_portal->addFault(u"stall"_s, u"path=/epz/orderplan/purchase-plan/printForm/&contains=0c9e8d7f&seconds=4"_s);
     CliRunner cli = Runner();
     ASSERT_TRUE(cli.start({u"--years"_s, u"2026"_s, u"--dir"_s, Out(), u"--no-open"_s, u"ФИКСТУРЫ"_s}));
     ASSERT_TRUE(cli.waitForOutput(u"viewXml.html?guid=0c9e8d7f"_s)) << cli.out().toStdString();

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <ostream>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,16 +91,17 @@ const QString kEmptyList = u"Внесите ключевые фразы для �
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliUsage,
-    ::testing::Values(UsageCase{"NoKeyPhrase", {}, kEmptyList},
-                      UsageCase{"BlankKeyPhrasesOnly", {u""_s, u"   "_s, u"\t"_s}, kEmptyList},
-                      UsageCase{"KeyFileOfBlankLines", {u"--keys"_s, u"WORK/blank.txt"_s}, kEmptyList},
-                      UsageCase{"MissingKeyFile", {u"--keys"_s, u"WORK/none.txt"_s, kDemoKey},
-                                u"cannot read the key file"_s},
-                      UsageCase{"MissingSubjectsFile", {u"--subjects"_s, u"WORK/none.txt"_s, kDemoKey},
-                                u"cannot read the subjects file"_s},
-                      UsageCase{"UnknownOption", {u"--fast"_s, kDemoKey}, u"unknown option --fast"_s},
-                      UsageCase{"BadYears", {u"--years"_s, u"2027-2025"_s, kDemoKey},
-                                u"--years: the first year 2027 is after the last year 2025"_s}),
+    ::testing::Values(
+        UsageCase{"NoKeyPhrase", {}, kEmptyList},
+        UsageCase{"BlankKeyPhrasesOnly", {u""_s, u"   "_s, u"\t"_s}, kEmptyList},
+        UsageCase{"KeyFileOfBlankLines", {u"--keys"_s, u"WORK/blank.txt"_s}, kEmptyList},
+        UsageCase{"MissingKeyFile", {u"--keys"_s, u"WORK/none.txt"_s, kDemoKey}, u"cannot read the key file"_s},
+        UsageCase{
+            "MissingSubjectsFile", {u"--subjects"_s, u"WORK/none.txt"_s, kDemoKey}, u"cannot read the subjects file"_s},
+        UsageCase{"UnknownOption", {u"--fast"_s, kDemoKey}, u"unknown option --fast"_s},
+        UsageCase{"BadYears",
+                  {u"--years"_s, u"2027-2025"_s, kDemoKey},
+                  u"--years: the first year 2027 is after the last year 2025"_s}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliProcess, HelpAndVersionExitWithZero)
@@ -155,7 +156,7 @@ TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
     m_portal.dropAll();
     ASSERT_TRUE(cli.finish());
     EXPECT_TRUE(cli.exitedNormally());
-    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
 
     const QString out = cli.out();
     EXPECT_TRUE(LinesHolding(out, kCompleted).isEmpty()) << out.toStdString();
@@ -183,7 +184,7 @@ TEST_F(CliStop, SigtermStopsLikeCtrlC)
     ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
     m_portal.dropAll();
     ASSERT_TRUE(cli.finish());
-    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
     EXPECT_EQ(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
 }
 
@@ -197,7 +198,7 @@ TEST_F(CliStop, SecondCtrlCEndsAtOnce)
     // The request is still held: only the second signal can end the process.
     ASSERT_TRUE(cli.finish());
     EXPECT_TRUE(cli.exitedNormally());
-    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
     EXPECT_TRUE(MessagesAfter(cli.out(), kSavedLog).isEmpty()) << cli.out().toStdString();
     // What was written stays: the table with its header.
     const QStringList tables = FilesIn(Work(u"out"_s), u"data*.csv"_s);
@@ -244,7 +245,8 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
     EXPECT_TRUE(FilesIn(m_work.path(), u"log-*"_s).isEmpty());
 
     // "proxy.txt" is read from --dir, not from the working folder.
-    ASSERT_TRUE(WriteFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.serverPort())));
+    ASSERT_TRUE(
+        WriteFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.serverPort())));
     CliRunner proxied = Runner();
     EXPECT_EQ(proxied.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << proxied.err().toStdString();
     EXPECT_EQ(MessagesAfter(proxied.out(), u"Используем прокси "_s),

@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
+#include <unistd.h>
 #include <csignal>
 #include <utility>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -105,11 +105,12 @@ bool CliRunner::waitForOutput(const QString& text, std::chrono::milliseconds tim
 {
     const QByteArray wanted = text.toUtf8();
     return QTest::qWaitFor(
-        [this, &wanted] {
-            collect();
-            return m_out.contains(wanted) || m_process->state() == QProcess::NotRunning;
-        },
-        static_cast<int>(timeout.count())) && m_out.contains(wanted);
+               [this, &wanted] {
+                   collect();
+                   return m_out.contains(wanted) || m_process->state() == QProcess::NotRunning;
+               },
+               static_cast<int>(timeout.count())) &&
+           m_out.contains(wanted);
 }
 
 void CliRunner::signal(int number)

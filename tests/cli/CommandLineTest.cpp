@@ -41,8 +41,7 @@ TEST_P(ParseAccepts, GivesTheOptions)
 {
     const ParseCase& c = GetParam();
     const cli::ParseResult result = ParseCommandLine(c.arguments, kThisYear);
-    ASSERT_TRUE(std::holds_alternative<Options>(result))
-        << std::get<UsageError>(result).message.toStdString();
+    ASSERT_TRUE(std::holds_alternative<Options>(result)) << std::get<UsageError>(result).message.toStdString();
     const Options& got = std::get<Options>(result);
     EXPECT_EQ(got.keyPhrases, c.expected.keyPhrases);
     EXPECT_EQ(got.keyFiles, c.expected.keyFiles);
@@ -58,24 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"NothingGivesTheDefaults", {}, Expected([](Options&) {})},
         ParseCase{"OneKeyPhrase", {u"7530000048"_s}, Expected([](Options& o) { o.keyPhrases = {u"7530000048"_s}; })},
-        ParseCase{"BlankPhrasesAreKeptUntrimmed",
-                  {u"a"_s, u""_s, u" b "_s, u"   "_s},
-                  Expected([](Options& o) { o.keyPhrases = {u"a"_s, u""_s, u" b "_s, u"   "_s}; })},
-        ParseCase{"KeysFileAndPhrases",
-                  {u"--keys"_s, u"k.txt"_s, u"x"_s},
-                  Expected([](Options& o) {
+        ParseCase{"BlankPhrasesAreKeptUntrimmed", {u"a"_s, u""_s, u" b "_s, u"   "_s}, Expected([](Options& o) {
+                      o.keyPhrases = {u"a"_s, u""_s, u" b "_s, u"   "_s};
+                  })},
+        ParseCase{"KeysFileAndPhrases", {u"--keys"_s, u"k.txt"_s, u"x"_s}, Expected([](Options& o) {
                       o.keyFiles = {u"k.txt"_s};
                       o.keyPhrases = {u"x"_s};
                   })},
-        ParseCase{"KeysRepeatedInBothForms",
-                  {u"--keys=k1.txt"_s, u"--keys"_s, u"k2.txt"_s},
-                  Expected([](Options& o) { o.keyFiles = {u"k1.txt"_s, u"k2.txt"_s}; })},
-        ParseCase{"ValueAfterEqualsMayHoldEquals",
-                  {u"--keys=a=b.txt"_s},
-                  Expected([](Options& o) { o.keyFiles = {u"a=b.txt"_s}; })},
-        ParseCase{"SubjectsFile",
-                  {u"--subjects"_s, u"s.txt"_s},
-                  Expected([](Options& o) { o.subjectFiles = {u"s.txt"_s}; })},
+        ParseCase{"KeysRepeatedInBothForms", {u"--keys=k1.txt"_s, u"--keys"_s, u"k2.txt"_s}, Expected([](Options& o) {
+                      o.keyFiles = {u"k1.txt"_s, u"k2.txt"_s};
+                  })},
+        ParseCase{"ValueAfterEqualsMayHoldEquals", {u"--keys=a=b.txt"_s}, Expected([](Options& o) {
+                      o.keyFiles = {u"a=b.txt"_s};
+                  })},
+        ParseCase{
+            "SubjectsFile", {u"--subjects"_s, u"s.txt"_s}, Expected([](Options& o) { o.subjectFiles = {u"s.txt"_s}; })},
         ParseCase{"FilterSwitchesOff",
                   {u"--no-structured"_s, u"--no-unstructured"_s, u"--no-44fz"_s, u"--no-223fz"_s},
                   Expected([](Options& o) {
@@ -98,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                       o.yearTo = 9999;
                   })},
         ParseCase{"Interval", {u"--interval"_s, u"5"_s}, Expected([](Options& o) { o.intervalSeconds = 5; })},
-        ParseCase{"IntervalAtItsLimit", {u"--interval=86400"_s},
-                  Expected([](Options& o) { o.intervalSeconds = 86400; })},
+        ParseCase{
+            "IntervalAtItsLimit", {u"--interval=86400"_s}, Expected([](Options& o) { o.intervalSeconds = 86400; })},
         ParseCase{"Folder", {u"--dir"_s, u"out"_s}, Expected([](Options& o) { o.folder = u"out"_s; })},
-        ParseCase{"FolderThatLooksLikeAnOption", {u"--dir"_s, u"-odd"_s},
-                  Expected([](Options& o) { o.folder = u"-odd"_s; })},
+        ParseCase{
+            "FolderThatLooksLikeAnOption", {u"--dir"_s, u"-odd"_s}, Expected([](Options& o) { o.folder = u"-odd"_s; })},
         ParseCase{"LastFolderWins", {u"--dir=a"_s, u"--dir=b"_s}, Expected([](Options& o) { o.folder = u"b"_s; })},
         ParseCase{"OutputSwitches", {u"--no-workbook"_s, u"--no-open"_s, u"-q"_s}, Expected([](Options& o) {
                       o.makeWorkbook = false;
@@ -110,13 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       o.quiet = true;
                   })},
         ParseCase{"LongQuiet", {u"--quiet"_s}, Expected([](Options& o) { o.quiet = true; })},
-        ParseCase{"DoubleDashEndsOptions",
-                  {u"a"_s, u"--"_s, u"--keys"_s, u"-x"_s, u"--"_s},
-                  Expected([](Options& o) { o.keyPhrases = {u"a"_s, u"--keys"_s, u"-x"_s, u"--"_s}; })},
+        ParseCase{"DoubleDashEndsOptions", {u"a"_s, u"--"_s, u"--keys"_s, u"-x"_s, u"--"_s}, Expected([](Options& o) {
+                      o.keyPhrases = {u"a"_s, u"--keys"_s, u"-x"_s, u"--"_s};
+                  })},
         ParseCase{"LoneDashIsAPhrase", {u"-"_s}, Expected([](Options& o) { o.keyPhrases = {u"-"_s}; })},
-        ParseCase{"OptionsBetweenPhrases",
-                  {u"a"_s, u"-q"_s, u"b"_s},
-                  Expected([](Options& o) {
+        ParseCase{"OptionsBetweenPhrases", {u"a"_s, u"-q"_s, u"b"_s}, Expected([](Options& o) {
                       o.keyPhrases = {u"a"_s, u"b"_s};
                       o.quiet = true;
                   })},
@@ -124,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                       o.keyPhrases = {u"x"_s};
                       o.action = Options::Action::Help;
                   })},
-        ParseCase{"HelpEndsTheParse", {u"--help"_s, u"--bogus"_s},
-                  Expected([](Options& o) { o.action = Options::Action::Help; })},
+        ParseCase{"HelpEndsTheParse", {u"--help"_s, u"--bogus"_s}, Expected([](Options& o) {
+                      o.action = Options::Action::Help;
+                  })},
         ParseCase{"Version", {u"--version"_s}, Expected([](Options& o) { o.action = Options::Action::Version; })}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
@@ -174,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"EmptyFolder", {u"--dir"_s, u""_s}, u"--dir: the value is empty"_s},
         RejectCase{"FlagWithValue", {u"--quiet=yes"_s}, u"--quiet takes no value"_s},
         RejectCase{"YearsWithoutValue", {u"--years"_s}, u"--years needs a value"_s},
-        RejectCase{"YearsReversed", {u"--years"_s, u"2026-2024"_s},
+        RejectCase{"YearsReversed",
+                   {u"--years"_s, u"2026-2024"_s},
                    u"--years: the first year 2026 is after the last year 2024"_s},
         RejectCase{"YearsNotDigits", {u"--years"_s, u"20x4-2025"_s}, kBadYears.arg(u"20x4-2025"_s)},
         RejectCase{"YearsNoFrom", {u"--years=-2025"_s}, kBadYears.arg(u"-2025"_s)},

@@ -60,20 +60,23 @@ TEST_P(ReadListFileTest, ReadsTheLinesAsTheWindowDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     KeyList, ReadListFileTest,
-    ::testing::Values(
-        FileCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF") + kInstitution.toUtf8() + "\r\n 7530000048 \r\n",
-                 {kInstitution, u" 7530000048 "_s}},
-        FileCase{"Utf16LittleEndianWithMark",
-                 QByteArray("\xFF\xFE", 2) + Utf16Bytes(kInstitution + u"\r\nb"_s, true), {kInstitution, u"b"_s}},
-        FileCase{"Utf16BigEndianWithMark", QByteArray("\xFE\xFF", 2) + Utf16Bytes(kInstitution + u"\r\n\r\n"_s, false),
-                 {kInstitution, u""_s}},
-        FileCase{"SystemCodePageWithoutMark", platform::ToSystemCodePage(kInstitution + u"\r\n7530000048"_s),
-                 {kInstitution, u"7530000048"_s}},
-        FileCase{"LoneCrAndLfEndLinesToo", QByteArray("a\rb\n\nc"), {u"a"_s, u"b"_s, u""_s, u"c"_s}},
-        FileCase{"LastBreakAddsNoLine", QByteArray("a\r\n"), {u"a"_s}},
-        FileCase{"OneBreakIsOneBlankLine", QByteArray("\r\n"), {u""_s}},
-        FileCase{"EmptyFileHasNoLines", QByteArray(), {}},
-        FileCase{"MarkAloneHasNoLines", QByteArray("\xEF\xBB\xBF"), {}}),
+    ::testing::Values(FileCase{"Utf8WithMark",
+                               QByteArray("\xEF\xBB\xBF") + kInstitution.toUtf8() + "\r\n 7530000048 \r\n",
+                               {kInstitution, u" 7530000048 "_s}},
+                      FileCase{"Utf16LittleEndianWithMark",
+                               QByteArray("\xFF\xFE", 2) + Utf16Bytes(kInstitution + u"\r\nb"_s, true),
+                               {kInstitution, u"b"_s}},
+                      FileCase{"Utf16BigEndianWithMark",
+                               QByteArray("\xFE\xFF", 2) + Utf16Bytes(kInstitution + u"\r\n\r\n"_s, false),
+                               {kInstitution, u""_s}},
+                      FileCase{"SystemCodePageWithoutMark",
+                               platform::ToSystemCodePage(kInstitution + u"\r\n7530000048"_s),
+                               {kInstitution, u"7530000048"_s}},
+                      FileCase{"LoneCrAndLfEndLinesToo", QByteArray("a\rb\n\nc"), {u"a"_s, u"b"_s, u""_s, u"c"_s}},
+                      FileCase{"LastBreakAddsNoLine", QByteArray("a\r\n"), {u"a"_s}},
+                      FileCase{"OneBreakIsOneBlankLine", QByteArray("\r\n"), {u""_s}},
+                      FileCase{"EmptyFileHasNoLines", QByteArray(), {}},
+                      FileCase{"MarkAloneHasNoLines", QByteArray("\xEF\xBB\xBF"), {}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyList, MissingFileGivesTheReason)
@@ -110,14 +113,13 @@ TEST_P(BlankListTest, AsTheWindowsStartSeesIt)
     EXPECT_EQ(cli::IsBlankList(GetParam().lines), GetParam().blank);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyList, BlankListTest,
-    ::testing::Values(BlankCase{"NoLines", {}, true}, BlankCase{"OneEmptyLine", {u""_s}, true},
-                      BlankCase{"BlanksTabsAndControls", {u"  "_s, u"\t"_s, u"\x01\x1F"_s}, true},
-                      BlankCase{"OnePhraseAmongBlanks", {u""_s, u" x "_s, u""_s}, false},
-                      // A no-break space is no blank: the window would start a run.
-                      BlankCase{"NoBreakSpace", {u"\u00A0"_s}, false}),
-    [](const ::testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyList, BlankListTest,
+                         ::testing::Values(BlankCase{"NoLines", {}, true}, BlankCase{"OneEmptyLine", {u""_s}, true},
+                                           BlankCase{"BlanksTabsAndControls", {u"  "_s, u"\t"_s, u"\x01\x1F"_s}, true},
+                                           BlankCase{"OnePhraseAmongBlanks", {u""_s, u" x "_s, u""_s}, false},
+                                           // A no-break space is no blank: the window would start a run.
+                                           BlankCase{"NoBreakSpace", {u"\u00A0"_s}, false}),
+                         [](const ::testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyList, EmptyListMessageIsTheWindows)
 {

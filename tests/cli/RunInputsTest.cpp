@@ -32,8 +32,8 @@ TEST(RunInputs, DefaultsAreTheWindowsDefaults)
 
 TEST(RunInputs, EachOptionReachesItsControl)
 {
-    const ControlSnapshot c = cli::FilterSnapshot(Parsed({u"--no-structured"_s, u"--no-223fz"_s, u"--years"_s,
-                                                          u"2019-2021"_s, u"--interval"_s, u"7"_s, u"x"_s}));
+    const ControlSnapshot c = cli::FilterSnapshot(
+        Parsed({u"--no-structured"_s, u"--no-223fz"_s, u"--years"_s, u"2019-2021"_s, u"--interval"_s, u"7"_s, u"x"_s}));
     EXPECT_FALSE(c.structured);
     EXPECT_TRUE(c.notStructured);
     EXPECT_TRUE(c.fz44);
@@ -98,8 +98,7 @@ TEST_F(RunSnapshotTest, UnreadableFileNamesTheFile)
     EXPECT_FALSE(cli::RunSnapshot(Parsed({u"--keys"_s, missing}), error).has_value());
     EXPECT_TRUE(error.startsWith(u"cannot read the key file \""_s + missing + u"\": "_s)) << error.toStdString();
     EXPECT_FALSE(cli::RunSnapshot(Parsed({u"x"_s, u"--subjects"_s, missing}), error).has_value());
-    EXPECT_TRUE(error.startsWith(u"cannot read the subjects file \""_s + missing + u"\": "_s))
-        << error.toStdString();
+    EXPECT_TRUE(error.startsWith(u"cannot read the subjects file \""_s + missing + u"\": "_s)) << error.toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/TerminalFrontEnd.h"
 
+#include "platform/LogTimestamp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,10 +111,13 @@ TEST(TerminalFrontEnd, StopLineFromAnotherThreadInterleavesWholeLines)
     ASSERT_TRUE(out && bar);
     TerminalFrontEnd frontEnd(out.get(), bar.get());
     constexpr int kLines = 200;
+    // Reports as the run makes them: through invoke(), timestamped inside.
     std::thread run([&frontEnd] {
         for (int i = 0; i < kLines; ++i) {
-            frontEnd.setProgress(i, kLines);
-            frontEnd.addLogLine(u"строка %1"_s.arg(i));
+            frontEnd.invoke([&frontEnd, i] {
+                frontEnd.setProgress(i, kLines);
+                frontEnd.addLogLine(platform::LogTimestamp() + u": строка %1"_s.arg(i));
+            });
         }
     });
     for (int i = 0; i < 20; ++i)
