@@ -17,7 +17,8 @@ CardDetails ReadCardDetails(const QString& card)
 {
     CardDetails details;
     details.inn = LabelValue(card, u"ИНН</div>"_s, QString(), u"</div>"_s);
-    details.contact = markup::QuotesToApostrophes(LabelValue(card, u"Контактное лицо</span>"_s, QString(), u"</span>"_s));
+    details.contact =
+        markup::QuotesToApostrophes(LabelValue(card, u"Контактное лицо</span>"_s, QString(), u"</span>"_s));
     details.phone = markup::QuotesToApostrophes(LabelValue(card, u"Телефон</span>"_s, QString(), u"</span>"_s));
     details.email = LabelValue(card, u"адрес электронной почты</span>"_s, QString(), u"</span>"_s);
     return details;

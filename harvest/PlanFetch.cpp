@@ -24,8 +24,7 @@ QString FetchPlanPage(RunContext& run, const QString& planLink, const QString& k
     return page;
 }
 
-QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue,
-                       const QString& keyPhrase)
+QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
 {
     QString printForm;
     run.RetryLoop(keyPhrase, [&] {
@@ -72,4 +71,3 @@ void LogNoPrintForm(RunContext& run, const QString& planLink)
 }
 
 }  // namespace harvest
-

@@ -23,8 +23,7 @@ QString FetchPlanPage(RunContext& run, const QString& planLink, const QString& k
 // Group B: PacedFetch of the print form's address, then its undecoded body is
 // saved as a copy named after copyValue (see PrintFormCopyName) in the run's
 // folder; only then is the decoded text returned.
-QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue,
-                       const QString& keyPhrase);
+QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase);
 
 // Group C: PacedFetch of the customer link, then the registration card, whose
 // link follows "УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ" on the customer page, with

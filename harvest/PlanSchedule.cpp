@@ -11,6 +11,8 @@
 #include "markup/uLib.h"
 #include "output/ValueForms.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using harvest::PositionLine;
 using harvest::RowCells;
@@ -205,5 +207,5 @@ void ExtractPlanSchedule(RunContext& run, const QString& link, const QString& ke
     const QString customerLink = harvest::CustomerLink(run, planPage, u">Наименование Заказчика<"_s);
     const QString card = harvest::FetchCustomerCard(run, customerLink, link, keyPhrase);
 
-    WritePositions(run, ReadDetails(link, keyPhrase, planNumber, planPage, card), printForm);
+    WritePositions(run, ReadDetails(link, keyPhrase, planNumber, planPage, card), std::move(printForm));
 }

@@ -50,9 +50,9 @@ PurchasePlanDetails ReadDetails(const QString& link, const QString& keyPhrase, c
 // holds a '.'. Kept case-folded, because column 17 compares letter case ignored.
 QSet<QString> SmallBusinessPositions(const QString& printForm)
 {
-    const QString section = markup::ExtractBetween(
-        printForm, u">Участие субъектов малого и среднего предпринимательства в закупках<"_s, u"<table"_s,
-        u"</table>"_s);
+    const QString section =
+        markup::ExtractBetween(printForm, u">Участие субъектов малого и среднего предпринимательства в закупках<"_s,
+                               u"<table"_s, u"</table>"_s);
     QSet<QString> positions;
     for (const QString& row : markup::TableRows(section)) {
         const RowCells cells(row);

@@ -2,6 +2,8 @@
 
 #include "markup/uLib.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace harvest {
@@ -30,6 +32,21 @@ private:
     qsizetype m_last = -1;
     bool m_searched = false;
 };
+
+// True when the cell is empty once cleaned of markup and trimmed. Characters
+// before the first '<' or '&' are never changed by the cleaning, so the first
+// character above the blank decides unless it may start a tag or an entity.
+bool IsBlankCell(const QString& content)
+{
+    for (const QChar c : content) {
+        if (c.unicode() <= 32)
+            continue;
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            return markup::TrimControls(markup::CleanMarkupText(content)).isEmpty();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -66,11 +83,7 @@ qsizetype RowCells::count() const
 
 bool RowCells::allBlank() const
 {
-    for (const QString& content : m_cells) {
-        if (!markup::TrimControls(markup::CleanMarkupText(content)).isEmpty())
-            return false;
-    }
-    return true;
+    return std::all_of(m_cells.cbegin(), m_cells.cend(), IsBlankCell);
 }
 
 }  // namespace harvest

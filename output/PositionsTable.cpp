@@ -1,9 +1,12 @@
 #include "output/PositionsTable.h"
 
-#include "markup/uLib.h"
 #include "platform/Failure.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Tick.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -11,15 +14,16 @@ namespace output {
 
 namespace {
 
-// A line break inside a value would split one row into two lines of the file.
-QString WithoutLineBreaks(const QString& value)
+// The value without its leading and trailing characters of code 32 or below.
+QStringView Trimmed(QStringView value)
 {
-    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
-        return value;
-    QString out = value;
-    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out;
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && value[end - 1].unicode() <= 32)
+        --end;
+    return value.mid(begin, end - begin);
 }
 
 }  // namespace
@@ -87,20 +91,35 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
         throw platform::Failure(u"Не удалось создать файл "_s + file->fileName() + u": "_s + file->errorString());
     m_file = std::move(file);
 
-    write(QChar(0xFEFF) + HeaderLine() + u"\r\n"_s);
+    write(QByteArray("\xEF\xBB\xBF") + HeaderLine().toUtf8() + QByteArray("\r\n"));
     if (log)
         log(u"Данные будут записываться в файл "_s + platform::NativeFolder(m_folder) + m_fileName);
 }
 
 void PositionsTable::WriteField(const QString& value, bool blankLed, bool trimmed)
 {
-    const QString text = WithoutLineBreaks(trimmed ? markup::TrimControls(value) : value);
-    write((blankLed ? u"\" "_s : u"\""_s) + text + u"\";"_s);
+    writeField(blankLed ? "\" " : "\"", trimmed ? Trimmed(value) : QStringView(value), "\";");
 }
 
 void PositionsTable::WriteLastField(const QString& value)
 {
-    write(u"\""_s + WithoutLineBreaks(value) + u"\"\r\n"_s);
+    writeField("\"", value, "\"\r\n");
+}
+
+void PositionsTable::writeField(std::string_view open, QStringView value, std::string_view close)
+{
+    // The field is built in a buffer kept between fields and written at once.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    m_field.resize(static_cast<qsizetype>(open.size() + close.size()) + utf8.requiredSpace(value.size()));
+    char* out = std::copy(open.begin(), open.end(), m_field.data());
+    char* const valueEnd = utf8.appendToBuffer(out, value);
+    // A line break inside a value would split one row into two lines of the
+    // file; CR and LF never occur inside a multi-byte sequence.
+    std::replace_if(
+        out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    out = std::copy(close.begin(), close.end(), valueEnd);
+    m_field.truncate(out - m_field.data());
+    write(m_field);
 }
 
 void PositionsTable::ClosePositionsTable()
@@ -126,13 +145,13 @@ QString PositionsTable::folder() const
     return m_folder;
 }
 
-void PositionsTable::write(const QString& text)
+void PositionsTable::write(const QByteArray& bytes)
 {
     if (!m_file)
         throw platform::Failure(u"Файл позиций не открыт"_s);
-    const QByteArray bytes = text.toUtf8();
     if (m_file->write(bytes) != bytes.size())
-        throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s + m_file->errorString());
+        throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s +
+                                m_file->errorString());
 }
 
 }  // namespace output

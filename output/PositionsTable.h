@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 namespace output {
 
@@ -49,11 +50,15 @@ public:
     QString folder() const;
 
 private:
-    void write(const QString& text);
+    // Writes open, the value's UTF-8 bytes with CR and LF as blanks, and close.
+    void writeField(std::string_view open, QStringView value, std::string_view close);
+    // One write of the bytes, handed to the system at once.
+    void write(const QByteArray& bytes);
 
     std::unique_ptr<QFile> m_file;
     QString m_folder;
     QString m_fileName;
+    QByteArray m_field;
 };
 
 // The 24 column titles, in order.

@@ -20,8 +20,7 @@ const QByteArray kHeader =
     u"\"Начальная максимальная цена договора / Объём финансового обеспечения, всего\";\"Регион\";"
     u"\"Планируемая дата / год размещения\";\"Срок исполнения договора\";\"Статус размещения\";"
     u"\"Способ закупки\";\"Участие субъектов малого и среднего предпринимательства\";\"Заказчик\";"
-    u"\"ИНН заказчика\";\"Контактное лицо\";\"Телефон\";\"E-mail\";\"Тип плана\";\"Ссылка на план\"\r\n"_s
-        .toUtf8();
+    u"\"ИНН заказчика\";\"Контактное лицо\";\"Телефон\";\"E-mail\";\"Тип плана\";\"Ссылка на план\"\r\n"_s.toUtf8();
 const QByteArray kBom("\xEF\xBB\xBF");
 
 // The whole file: byte-order mark, header line, then the given rows.
@@ -76,8 +75,8 @@ TEST_F(PositionsTableTest, OpeningWritesByteOrderMarkAndHeaderAndLogsTheFile)
     EXPECT_FALSE(kHeader.contains("; "));
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xEF\xBB\xBF\"").append(u"Ключевая фраза поиска"_s.toUtf8())));
     ASSERT_EQ(m_log.size(), 1);
-    EXPECT_EQ(m_log.first(), u"Данные будут записываться в файл "_s + QDir::toNativeSeparators(m_folder) +
-                                 u"data4242.csv"_s);
+    EXPECT_EQ(m_log.first(),
+              u"Данные будут записываться в файл "_s + QDir::toNativeSeparators(m_folder) + u"data4242.csv"_s);
 }
 
 TEST_F(PositionsTableTest, NegativeTickGivesMinusSignInName)
@@ -121,20 +120,21 @@ TEST_F(PositionsTableTest, RowFieldsAreQuotedBlankLedAndTrimmedExceptColumnsEigh
 {
     PositionsTable table;
     open(table);
-    table.WriteField(u"  ключ \"1\" "_s, true);          // 1: blank-led, trimmed
-    table.WriteField(u"\t2021\r\n"_s);                   // 2: trailing tab and line break go
-    table.WriteField(u"\u00A0R\u00A0"_s);                // 3: no-break spaces stay
+    table.WriteField(u"  ключ \"1\" "_s, true);  // 1: blank-led, trimmed
+    table.WriteField(u"\t2021\r\n"_s);           // 2: trailing tab and line break go
+    table.WriteField(u"\u00A0R\u00A0"_s);        // 3: no-break spaces stay
     for (int column = 4; column <= 7; ++column)
-        table.WriteField(u" "_s);                        // 4-7: blank only, trimmed to empty
-    table.WriteField(u" 62.20 \t"_s, true, false);       // 8: blank-led, untrimmed
+        table.WriteField(u" "_s);                   // 4-7: blank only, trimmed to empty
+    table.WriteField(u" 62.20 \t"_s, true, false);  // 8: blank-led, untrimmed
     for (int column = 9; column <= 23; ++column)
         table.WriteField(QString::number(column));
-    table.WriteLastField(u" https://p/x?a=1 "_s);        // 24: untrimmed
+    table.WriteLastField(u" https://p/x?a=1 "_s);  // 24: untrimmed
     table.ClosePositionsTable();
 
-    const QByteArray expected = u"\" ключ \"1\"\";\"2021\";\"\u00A0R\u00A0\";\"\";\"\";\"\";\"\";\"  62.20 \t\";"
-                                u"\"9\";\"10\";\"11\";\"12\";\"13\";\"14\";\"15\";\"16\";\"17\";\"18\";\"19\";"
-                                u"\"20\";\"21\";\"22\";\"23\";\" https://p/x?a=1 \"\r\n"_s.toUtf8();
+    const QByteArray expected =
+        u"\" ключ \"1\"\";\"2021\";\"\u00A0R\u00A0\";\"\";\"\";\"\";\"\";\"  62.20 \t\";"
+        u"\"9\";\"10\";\"11\";\"12\";\"13\";\"14\";\"15\";\"16\";\"17\";\"18\";\"19\";"
+        u"\"20\";\"21\";\"22\";\"23\";\" https://p/x?a=1 \"\r\n"_s.toUtf8();
     EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
 }
 
@@ -181,6 +181,19 @@ TEST_F(PositionsTableTest, EveryWriteReachesTheFileAtOnce)
     table.WriteLastField(u"L"_s);
     EXPECT_TRUE(fileBytes(name).endsWith("\"\";\"L\"\r\n"));
     EXPECT_TRUE(table.isOpen());
+}
+
+// A lone surrogate (not a character) is written as a replacement character;
+// the field stays whole and the file stays valid UTF-8.
+TEST_F(PositionsTableTest, LoneSurrogateKeepsTheFieldWhole)
+{
+    PositionsTable table;
+    open(table);
+    table.WriteField(u"a"_s + QChar(0xD800));
+    table.WriteField(QChar(0xDC00) + u"b"_s);
+    table.ClosePositionsTable();
+    EXPECT_EQ(fileBytes(table.fileName()), FileOf("\"a\xEF\xBF\xBD\";\"\xEF\xBF\xBD"
+                                                  "b\";"));
 }
 
 TEST_F(PositionsTableTest, ReopeningClosesTheFormerFileWithItsLines)
