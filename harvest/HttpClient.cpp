@@ -181,16 +181,16 @@ bool HttpClient::get(const QString& url)
         h.connects += connects;
 
     switch (code) {
-    case CURLE_OK:
-        break;
-    case CURLE_ABORTED_BY_CALLBACK:
-        if (h.cancel != nullptr && h.cancel->load())
-            return false;
-        throw platform::Failure(u"Request aborted"_s);
-    case CURLE_OPERATION_TIMEDOUT:
-        throw platform::Failure(u"Request aborted on timeout"_s);
-    default:
-        throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
+        case CURLE_OK:
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (h.cancel != nullptr && h.cancel->load())
+                return false;
+            throw platform::Failure(u"Request aborted"_s);
+        case CURLE_OPERATION_TIMEDOUT:
+            throw platform::Failure(u"Request aborted on timeout"_s);
+        default:
+            throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
     }
     if (isStatusFailure(h.status)) {
         // The reason phrase is the message; a status line without one still says what failed.

@@ -9,11 +9,11 @@
 #include "harvest/PurchasePlan.h"
 #include "harvest/RegistrySearch.h"
 #include "harvest/RunEvents.h"
+#include "markup/uLib.h"
 #include "output/WorkbookExport.h"
 #include "platform/Failure.h"
 #include "platform/LogTimestamp.h"
 #include "platform/Tick.h"
-#include "markup/uLib.h"
 
 #include <QDir>
 
@@ -43,7 +43,8 @@ TScraper::TScraper(ControlSnapshot controls, RunSettings settings, RunFrontEnd& 
 {
     // finished() is emitted on the run's thread once Execute has returned; this
     // slot runs there and publishes the end (see PublishEnd).
-    connect(this, &QThread::finished, this, [this] { PublishEnd(); }, Qt::DirectConnection);
+    connect(
+        this, &QThread::finished, this, [this] { PublishEnd(); }, Qt::DirectConnection);
 }
 
 TScraper::~TScraper()
@@ -281,8 +282,9 @@ void TScraper::HarvestKeyPhrases()
     ReportResult(u"ok"_s);
     m_table.ClosePositionsTable();
     if (PositionsWritten && m_settings.makeWorkbook) {
-        output::ExportWorkbook(m_settings.folder, m_table.fileName(),
-                               [this](const QString& message) { AppendLog(message); }, m_settings.openWorkbook);
+        output::ExportWorkbook(
+            m_settings.folder, m_table.fileName(), [this](const QString& message) { AppendLog(message); },
+            m_settings.openWorkbook);
     }
 }
 

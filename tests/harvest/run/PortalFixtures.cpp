@@ -47,22 +47,25 @@ QString PortalFixtures::entryBlock(const QString& href, const QString& extra)
 void PortalFixtures::addDuplicatesOverThreePages()
 {
     const QString plan = u"<html><body>План</body></html>"_s;
-    add(u"g1"_s, {u"kind = purchase-plan"_s, u"key = zzdup"_s, u"guid = G1"_s, u"reg-number = R1"_s,
-                  u"year = base"_s, u"modified = 05.12.2024"_s},
+    add(u"g1"_s,
+        {u"kind = purchase-plan"_s, u"key = zzdup"_s, u"guid = G1"_s, u"reg-number = R1"_s, u"year = base"_s,
+         u"modified = 05.12.2024"_s},
         {}, plan);
-    add(u"pn2"_s, {u"kind = plan-schedule"_s, u"key = zzdup"_s, u"plan-number = PN2"_s, u"print-form-id = F2"_s,
-                   u"year = base"_s, u"link = absolute"_s, u"modified = 04.12.2024"_s},
+    add(u"pn2"_s,
+        {u"kind = plan-schedule"_s, u"key = zzdup"_s, u"plan-number = PN2"_s, u"print-form-id = F2"_s, u"year = base"_s,
+         u"link = absolute"_s, u"modified = 04.12.2024"_s},
         {}, plan);
     add(u"g3"_s,
         {u"kind = purchase-plan"_s, u"key = zzdup"_s, u"guid = G3"_s, u"reg-number = R3"_s, u"year = base"_s,
          u"modified = 03.12.2024"_s},
         entryBlock(u"/EPZ/ORDERPLAN/PURCHASE-PLAN/CARD/COMMON-INFO.HTML?GUID=G1&amp;REGNUMBER=R1"_s), plan);
     add(u"pn4"_s,
-        {u"kind = plan-schedule"_s, u"key = zzdup"_s, u"plan-number = PN4"_s, u"print-form-id = F4"_s,
-         u"year = base"_s, u"modified = 02.12.2024"_s},
+        {u"kind = plan-schedule"_s, u"key = zzdup"_s, u"plan-number = PN4"_s, u"print-form-id = F4"_s, u"year = base"_s,
+         u"modified = 02.12.2024"_s},
         entryBlock(u"{{BASE}}/epz/orderplan/pg2020/general-info.html?plan-number=PN2"_s), plan);
-    add(u"g5"_s, {u"kind = purchase-plan"_s, u"key = zzdup"_s, u"guid = G5"_s, u"reg-number = R5"_s,
-                  u"year = base"_s, u"modified = 01.12.2024"_s},
+    add(u"g5"_s,
+        {u"kind = purchase-plan"_s, u"key = zzdup"_s, u"guid = G5"_s, u"reg-number = R5"_s, u"year = base"_s,
+         u"modified = 01.12.2024"_s},
         {}, plan);
 }
 

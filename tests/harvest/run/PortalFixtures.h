@@ -12,8 +12,7 @@ public:
     // Adds a plan folder: settings are fixture.txt's "name = value" lines;
     // entry, when given, is the literal entry block the search page shows;
     // planPage, when given, the plan's page.
-    void add(const QString& name, const QStringList& settings, const QString& entry = {},
-             const QString& planPage = {});
+    void add(const QString& name, const QStringList& settings, const QString& entry = {}, const QString& planPage = {});
 
     // The portal's switches that load exactly these plans.
     QStringList switches() const;

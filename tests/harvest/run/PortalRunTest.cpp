@@ -294,10 +294,10 @@ TEST_F(PortalRunTest, PaginatorPointingBackEndsTheKeyPhrase)
     fixtures.add(u"l2"_s, {u"kind = purchase-plan"_s, u"key = zzloop"_s, u"guid = L2"_s, u"reg-number = 2"_s,
                            u"year = base"_s, u"modified = 02.12.2024"_s});
     fixtures.add(u"l3"_s,
-                 {u"kind = purchase-plan"_s, u"key = zzloop"_s, u"guid = L3"_s, u"reg-number = 3"_s,
-                  u"year = base"_s, u"modified = 01.12.2024"_s},
-                 PortalFixtures::entryBlock(u"/epz/orderplan/purchase-plan/card/common-info.html?guid=L3&amp;regNumber=3"_s,
-                                            loop));
+                 {u"kind = purchase-plan"_s, u"key = zzloop"_s, u"guid = L3"_s, u"reg-number = 3"_s, u"year = base"_s,
+                  u"modified = 01.12.2024"_s},
+                 PortalFixtures::entryBlock(
+                     u"/epz/orderplan/purchase-plan/card/common-info.html?guid=L3&amp;regNumber=3"_s, loop));
     startPortal({u"--page-size"_s, u"2"_s});
     h.controls.keyLines = {u"zzloop"_s};
     const RunOutcome out = runToEnd();
@@ -315,8 +315,8 @@ TEST_F(PortalRunTest, PaginatorPointingBackEndsTheKeyPhrase)
 
 TEST_F(PortalRunTest, RetryLoopGivesUpAfterElevenAttemptsAndTheRunGoesOn)
 {
-    fixtures.add(u"one"_s, {u"kind = purchase-plan"_s, u"key = zzone"_s, u"guid = ONE"_s, u"reg-number = 1"_s,
-                            u"year = base"_s});
+    fixtures.add(u"one"_s,
+                 {u"kind = purchase-plan"_s, u"key = zzone"_s, u"guid = ONE"_s, u"reg-number = 1"_s, u"year = base"_s});
     startPortal();
     portal->addFault(u"fail"_s, u"path=/epz/orderplan/purchase-plan/card/&status=500&reason=Boom"_s);
     h.settings.retryPauseMs = 100;
@@ -436,8 +436,7 @@ TEST_P(StopInAWaitTest, EndsPromptlyThroughTheCleanup)
     EXPECT_TRUE(walk.calls().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StopInAWaitTest,
-                         testing::Values(StopCase{"Running", false}, StopCase{"Held", true}),
+INSTANTIATE_TEST_SUITE_P(Cases, StopInAWaitTest, testing::Values(StopCase{"Running", false}, StopCase{"Held", true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)

@@ -92,26 +92,26 @@ TEST_F(RunThreadsTest, RandomPauseResumeAndStopSequencesEndCleanly)
         for (int i = 0; i < actions; ++i) {
             QThread::msleep(static_cast<unsigned long>(pauseMs(random)));
             switch (action(random)) {
-            case 0:
-            case 1:
-            case 2:
-                run->Hold();
-                break;
-            case 3:
-            case 4:
-            case 5:
-                run->Release();
-                break;
-            case 6:
-                run->Terminate();
-                break;
-            case 7:
-                run->Abandon();
-                break;
-            default:
-                (void)run->IsHeld();
-                (void)run->IsTerminated();
-                break;
+                case 0:
+                case 1:
+                case 2:
+                    run->Hold();
+                    break;
+                case 3:
+                case 4:
+                case 5:
+                    run->Release();
+                    break;
+                case 6:
+                    run->Terminate();
+                    break;
+                case 7:
+                    run->Abandon();
+                    break;
+                default:
+                    (void)run->IsHeld();
+                    (void)run->IsTerminated();
+                    break;
             }
         }
         // A held run that is not stopped would wait forever: release it or stop it.

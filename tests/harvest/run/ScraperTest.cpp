@@ -36,7 +36,8 @@ void expectLogSaved(const RunHarness& h)
 {
     const QStringList files = h.logFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(u"^log--?\\d+\\.txt$"_s).match(files.first()).hasMatch()) << files.first().toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^log--?\\d+\\.txt$"_s).match(files.first()).hasMatch())
+        << files.first().toStdString();
     const QStringList lines = h.frontEnd.logLines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(u": Работа завершена, лог записан в "_s + files.first()));
@@ -123,16 +124,14 @@ TEST_P(ScraperProxyFileTest, ProxyLineIsLoggedAndUnusableOnesEndTheRunCleanly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScraperProxyFileTest,
-    testing::Values(
-        ProxyCase{"HostAndPort", "127.0.0.1:3128\r\n", u"Используем прокси 127.0.0.1:3128"_s, {}},
-        ProxyCase{"NoColon", "127.0.0.1\r\n", {}, {}},
-        ProxyCase{"EmptyFile", "", {}, {}},
-        ProxyCase{"SecondColon", "127.0.0.1:3128:1", u"Используем прокси 127.0.0.1:3128:1"_s,
-                  u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \"3128:1\""_s},
-        ProxyCase{"BlankBeforePort", "127.0.0.1: 3128", u"Используем прокси 127.0.0.1: 3128"_s,
-                  u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \" 3128\""_s},
-        ProxyCase{"UserInHost", "user@evil.test:80", u"Используем прокси user@evil.test:80"_s,
-                  u"Ошибка: ERROR_неверное имя прокси-сервера в proxy.txt: \"user@evil.test\""_s}),
+    testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:3128\r\n", u"Используем прокси 127.0.0.1:3128"_s, {}},
+                    ProxyCase{"NoColon", "127.0.0.1\r\n", {}, {}}, ProxyCase{"EmptyFile", "", {}, {}},
+                    ProxyCase{"SecondColon", "127.0.0.1:3128:1", u"Используем прокси 127.0.0.1:3128:1"_s,
+                              u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \"3128:1\""_s},
+                    ProxyCase{"BlankBeforePort", "127.0.0.1: 3128", u"Используем прокси 127.0.0.1: 3128"_s,
+                              u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \" 3128\""_s},
+                    ProxyCase{"UserInHost", "user@evil.test:80", u"Используем прокси user@evil.test:80"_s,
+                              u"Ошибка: ERROR_неверное имя прокси-сервера в proxy.txt: \"user@evil.test\""_s}),
     [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)

@@ -61,11 +61,11 @@ TinyProxy::TinyProxy()
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write tinyproxy.conf");
     // No ConnectPort line: tunnels to every port are allowed (the portal's is random).
-    file.write(u"Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\nAllow 127.0.0.1\n"
-               u"LogFile \"%2\"\nLogLevel Info\nPidFile \"%3\"\n"_s
-                   .arg(m_port)
-                   .arg(m_dir.filePath(u"tinyproxy.log"_s), m_dir.filePath(u"tinyproxy.pid"_s))
-                   .toUtf8());
+    file.write(
+        u"Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\nAllow 127.0.0.1\n"
+        u"LogFile \"%2\"\nLogLevel Info\nPidFile \"%3\"\n"_s.arg(m_port)
+            .arg(m_dir.filePath(u"tinyproxy.log"_s), m_dir.filePath(u"tinyproxy.pid"_s))
+            .toUtf8());
     file.close();
     m_process.setProgram(program);
     m_process.setArguments({u"-d"_s, u"-c"_s, config});
