@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <curl/curl.h>
 
@@ -58,6 +59,15 @@ size_t onBody(char* data, size_t size, size_t count, void* handle)
     return bytes;
 }
 
+// A reason phrase is Latin-1 by the protocol; a server that writes UTF-8 gets it
+// read as UTF-8, so that its words reach the log as written.
+QString reasonPhrase(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* handle)
 {
     const size_t bytes = size * count;
@@ -67,7 +77,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* handle)
         const qsizetype codeAt = line.indexOf(' ');
         const qsizetype reasonAt = codeAt < 0 ? -1 : line.indexOf(' ', codeAt + 1);
         static_cast<HttpClient::Handle*>(handle)->reason =
-            reasonAt < 0 ? QString() : QString::fromLatin1(line.mid(reasonAt + 1)).trimmed();
+            reasonAt < 0 ? QString() : reasonPhrase(line.mid(reasonAt + 1)).trimmed();
     }
     return bytes;
 }

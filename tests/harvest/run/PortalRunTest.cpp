@@ -1,5 +1,6 @@
 // Whole runs against the demo portal: paging and repeats, the portal's answers
 // and faults, pacing, pause and stop, the proxy, TLS and the connection.
+#include "LoopbackServer.h"
 #include "PortalFixtures.h"
 #include "RunHarness.h"
 #include "TestCertificates.h"

@@ -25,6 +25,3 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
-
-// A loopback port that nothing listens on right now.
-int FreeLoopbackPort();
