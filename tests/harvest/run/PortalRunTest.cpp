@@ -385,15 +385,18 @@ TEST_F(PortalRunTest, HeldRunSendsNothingUntilReleased)
     fixtures.addDuplicatesOverThreePages();
     startPortal({u"--page-size"_s, u"2"_s});
     h.controls.keyLines = {u"zzdup"_s};
-    h.controls.intervalSeconds = 1;
+    h.controls.intervalSeconds = 3;
     std::unique_ptr<TScraper> run = makeRun();
     run->start();
+    // Held during the pacing wait before page 2, and kept held past its end.
     ASSERT_TRUE(waitFor([&] { return logHas(u"zzdup: загружаем страницу 2"_s); }));
     run->Hold();
     EXPECT_TRUE(run->IsHeld());
-    QThread::msleep(1800);
+    QThread::msleep(4000);
     EXPECT_EQ(searchRequests(portal->requests()).size(), 1);
+    EXPECT_FALSE(run->WaitForEnd(std::chrono::milliseconds(0)));
     run->Release();
+    EXPECT_FALSE(run->IsHeld());
     const RunOutcome out = h.finish(*run);
     EXPECT_EQ(out.end, TScraper::End::Completed);
     EXPECT_EQ(searchRequests(portal->requests()).size(), 3);
@@ -444,7 +447,7 @@ TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)
 {
     fixtures.addDuplicatesOverThreePages();
     startPortal();
-    portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&ms=1500"_s);
+    portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=4"_s);
     h.controls.keyLines = {u"zzdup"_s};
     std::unique_ptr<TScraper> run = makeRun();
     run->start();
@@ -454,8 +457,12 @@ TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)
                 return true;
         return false;
     }));
+    QElapsedTimer timer;
+    timer.start();
     run->Terminate();
     const RunOutcome out = h.finish(*run);
+    // The request was not cut short: the run waited for the stalled answer.
+    EXPECT_GE(timer.elapsed(), 1000);
 
     EXPECT_EQ(out.end, TScraper::End::Stopped);
     // The answer came, but the run ended at the request's return without reading it.

@@ -152,4 +152,11 @@ TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)
     EXPECT_EQ(h.frontEnd.progressReports().back().first, 0);
 }
 
+TEST(RunSettingsTest, TimeOutAndRetryPauseDefaultToTheRunsOwnValues)
+{
+    const RunSettings settings;
+    EXPECT_EQ(settings.inactivityTimeoutSeconds, 120);
+    EXPECT_EQ(settings.retryPauseMs, 1000);
+}
+
 }  // namespace
