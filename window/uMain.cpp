@@ -407,13 +407,16 @@ void TMainForm::endRunBeforeExit()
 
 bool TMainForm::RunIsActive() const
 {
-    return m_run && !m_runFinished && !m_run->isFinished();
+    // isFinished() is asked of a live run only: the QPointer is cleared when the
+    // run releases itself, and that happens on this thread.
+    return m_run && !m_run->isFinished();
 }
 
-void TMainForm::onRunFinished()
+void TMainForm::onRunFinished(quint64 serial)
 {
-    m_runFinished = true;
-    Q_EMIT RunEnded();
+    // A run's finished() arrives queued; by then a newer run may be the current one.
+    if (serial == m_runSerial)
+        Q_EMIT RunEnded();
 }
 
 ControlSnapshot TMainForm::TakeSnapshot() const
@@ -445,9 +448,9 @@ void TMainForm::StartButtonClick()
     }
     auto* run = new TScraper(TakeSnapshot(), m_settings, *m_frontEnd, this);
     run->SetFreeOnTerminate(true);
-    connect(run, &QThread::finished, this, &TMainForm::onRunFinished);
+    const quint64 serial = ++m_runSerial;
+    connect(run, &QThread::finished, this, [this, serial] { onRunFinished(serial); });
     m_run = run;
-    m_runFinished = false;
     run->start();
 }
 

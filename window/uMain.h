@@ -94,7 +94,7 @@ public:
     ControlSnapshot TakeSnapshot() const;
 
 Q_SIGNALS:
-    // The current run has finished (its QThread::finished() has arrived).
+    // The current run has finished (its QThread::finished() has arrived here).
     void RunEnded();
 
 protected:
@@ -126,14 +126,14 @@ private:
     void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
                      bool readFailed);
     void endRunBeforeExit();
-    void onRunFinished();
+    void onRunFinished(quint64 serial);
 
     RunSettings m_settings;
     std::unique_ptr<WindowFrontEnd> m_frontEnd;
     QList<Placement> m_placements;
 
     QPointer<TScraper> m_run;
-    bool m_runFinished = true;
+    quint64 m_runSerial = 0;  // counts the runs started
 
     keyfile::Encoding m_keysEncoding = keyfile::Encoding::SystemCodePage;
     keyfile::Encoding m_keys2Encoding = keyfile::Encoding::SystemCodePage;
