@@ -123,8 +123,7 @@ private:
 
     void FormClose();
     void loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed);
-    void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
-                     bool readFailed);
+    void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding, bool readFailed);
     void endRunBeforeExit();
     void onRunFinished(quint64 serial);
 

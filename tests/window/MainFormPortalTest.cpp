@@ -58,9 +58,18 @@ int indexOfMatch(const QStringList& lines, const QString& messagePattern, int fr
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
 {
-    return {f.KeysMemo,         f.Keys2Memo,      f.StartButton,         f.StructuredCheckBox,
-            f.NotStructuredCheckBox, f.FZ44CheckBox, f.FZ223CheckBox,    f.FZ94CheckBox,
-            f.YearFromSpinEdit, f.YearToSpinEdit, f.FilterKeys2CheckBox, f.FilterStatusCheckBox};
+    return {f.KeysMemo,
+            f.Keys2Memo,
+            f.StartButton,
+            f.StructuredCheckBox,
+            f.NotStructuredCheckBox,
+            f.FZ44CheckBox,
+            f.FZ223CheckBox,
+            f.FZ94CheckBox,
+            f.YearFromSpinEdit,
+            f.YearToSpinEdit,
+            f.FilterKeys2CheckBox,
+            f.FilterStatusCheckBox};
 }
 
 // 1: all enabled, 0: all disabled, -1: mixed.

@@ -53,9 +53,18 @@ int linesMatching(const QStringList& lines, const QString& message)
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
 {
-    return {f.KeysMemo,         f.Keys2Memo,           f.StartButton,  f.StructuredCheckBox,
-            f.NotStructuredCheckBox, f.FZ44CheckBox,   f.FZ223CheckBox, f.FZ94CheckBox,
-            f.YearFromSpinEdit, f.YearToSpinEdit,      f.FilterKeys2CheckBox, f.FilterStatusCheckBox};
+    return {f.KeysMemo,
+            f.Keys2Memo,
+            f.StartButton,
+            f.StructuredCheckBox,
+            f.NotStructuredCheckBox,
+            f.FZ44CheckBox,
+            f.FZ223CheckBox,
+            f.FZ94CheckBox,
+            f.YearFromSpinEdit,
+            f.YearToSpinEdit,
+            f.FilterKeys2CheckBox,
+            f.FilterStatusCheckBox};
 }
 
 bool inputsEnabled(const TMainForm& f, bool enabled)
