@@ -49,7 +49,15 @@ TScraper::TScraper(ControlSnapshot controls, RunSettings settings, RunFrontEnd& 
     });
 }
 
-TScraper::~TScraper() = default;
+TScraper::~TScraper()
+{
+    // Normally the run has ended long before; a run destroyed while it works
+    // (the program is closing) is cut short and waited for.
+    if (isRunning()) {
+        Abandon();
+        wait();
+    }
+}
 
 void TScraper::SetFreeOnTerminate(bool free)
 {

@@ -5,9 +5,33 @@
 // Rewrites a table with merged cells into a plain grid and reads its cells.
 namespace markup {
 
+// Span values beyond the limits of the HTML table model count as those limits.
+inline constexpr qint64 kMaxColspan = 1000;
+inline constexpr qint64 kMaxRowspan = 65534;
+
+// Bounds on the work and memory one table may cost. A table beyond any of them
+// comes back unchanged, like text that holds no usable table.
+struct TableLimits {
+    // Places of the grid: rows times width.
+    qint64 maxPlaces = 4'000'000;
+    // Columns filled by cells in their own rows, summed over the cells. Cells of
+    // one row never share a column unless a negative colspan moved the column
+    // back, so only such tables can reach this before maxPlaces.
+    qint64 maxColumnFills = 4'000'000;
+    // Characters of the emitted grid, from "<table" through "</table>" (128 MB).
+    qint64 maxGridChars = 64 * 1024 * 1024;
+};
+
 // The text with its first table rewritten as a plain grid ("<table border=\"1\">",
 // "<tr>" rows of "<td>" places, CR LF line ends), or the text unchanged.
+//
+// Hostile tables: a colspan above kMaxColspan counts as kMaxColspan and a rowspan
+// above kMaxRowspan as kMaxRowspan. A negative colspan places nothing and moves
+// the column back, but never before the first column (the column is clamped at
+// 0), so nothing outside the grid is read or written. A table beyond limits is
+// returned unchanged.
 QString NormaliseTable(const QString& text);
+QString NormaliseTable(const QString& text, const TableLimits& limits);
 
 // Raw content of the n-th "<td" cell (from 1) of a row text; empty when the row
 // has fewer cells or n < 1.

@@ -75,8 +75,12 @@ void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
     }
     workbook.save();
 
+    // Without an opener (tests, a headless run asked not to open) nothing is
+    // opened, so nothing is announced.
+    if (!opener)
+        return;
     log(u"Открываем собранный файл"_s);
-    if (opener && !opener(workbookPath))
+    if (!opener(workbookPath))
         log(u"Не удалось открыть файл "_s + QDir::toNativeSeparators(workbookPath) +
             u": нет программы для файлов .xlsx"_s);
 }

@@ -20,9 +20,9 @@ QString WorkbookFileName(const QString& tableFileName);
 // Reads the closed table folder + tableFileName back, one worksheet row per
 // line (ConvertTableLine with the operator's decimal separator), and saves the
 // workbook beside it under WorkbookFileName. Logs "Запускаем формирование файла
-// Excel " + workbook name first and "Открываем собранный файл" once the file is
-// saved, then opens it with the shell when openWithShell is set; when no program
-// can open it, logs that and still completes. Failures raise platform::Failure;
+// Excel " + workbook name first; once the file is saved and when openWithShell
+// is set, logs "Открываем собранный файл" and opens it with the shell; when no
+// program can open it, logs that and still completes. Failures raise platform::Failure;
 // then no workbook file is left and nothing is opened.
 void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell);
 

@@ -56,13 +56,14 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     const QByteArray partName = nativeName(m_partPath);
     m_workbook = workbook_new_opt(partName.constData(), &options);
     if (!m_workbook)
-        throw platform::Failure(u"Cannot create the workbook %1: out of memory"_s.arg(displayPath(m_path)));
+        throw platform::Failure(u"Cannot create the workbook %1"_s.arg(displayPath(m_path)));
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     m_textFormat = workbook_add_format(m_workbook);
     if (!m_sheet || !m_textFormat) {
         discard();
-        throw platform::Failure(u"Cannot create the workbook %1: no worksheet could be added (temporary folder %2)"_s.arg(
-            displayPath(m_path), displayPath(QDir::tempPath())));
+        throw platform::Failure(
+            u"Cannot create the workbook %1: no worksheet could be added (temporary folder %2)"_s.arg(
+                displayPath(m_path), displayPath(QDir::tempPath())));
     }
     format_set_num_format(m_textFormat, "@");
 }
@@ -89,7 +90,8 @@ void XlsxWorkbook::setTextColumn(int column)
     const auto index = static_cast<lxw_col_t>(column - 1);
     const lxw_error error = worksheet_set_column(m_sheet, index, index, LXW_DEF_COL_WIDTH, m_textFormat);
     if (error != LXW_NO_ERROR)
-        throw platform::Failure(u"Cannot format workbook column %1 as text: %2"_s.arg(column).arg(libraryMessage(error)));
+        throw platform::Failure(
+            u"Cannot format workbook column %1 as text: %2"_s.arg(column).arg(libraryMessage(error)));
     m_textColumns[column - 1] = true;
 }
 

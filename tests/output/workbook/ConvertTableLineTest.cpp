@@ -23,18 +23,18 @@ void ExpectConverted(const output::WorkbookRow& actual, const std::vector<Cell>&
         const QVariant& got = actual[i];
         const Cell& want = expected[i];
         switch (want.kind) {
-        case Cell::Kind::Empty:
-            EXPECT_EQ(got.typeId(), QMetaType::QString);
-            EXPECT_EQ(got.toString().toStdString(), "");
-            break;
-        case Cell::Kind::Text:
-            EXPECT_EQ(got.typeId(), QMetaType::QString);
-            EXPECT_EQ(got.toString().toStdString(), want.text.toStdString());
-            break;
-        case Cell::Kind::Number:
-            EXPECT_EQ(got.typeId(), QMetaType::Double) << "holds \"" << got.toString().toStdString() << "\"";
-            EXPECT_DOUBLE_EQ(got.toDouble(), want.number);
-            break;
+            case Cell::Kind::Empty:
+                EXPECT_EQ(got.typeId(), QMetaType::QString);
+                EXPECT_EQ(got.toString().toStdString(), "");
+                break;
+            case Cell::Kind::Text:
+                EXPECT_EQ(got.typeId(), QMetaType::QString);
+                EXPECT_EQ(got.toString().toStdString(), want.text.toStdString());
+                break;
+            case Cell::Kind::Number:
+                EXPECT_EQ(got.typeId(), QMetaType::Double) << "holds \"" << got.toString().toStdString() << "\"";
+                EXPECT_DOUBLE_EQ(got.toDouble(), want.number);
+                break;
         }
     }
 }
@@ -98,8 +98,7 @@ std::vector<LineCase> LineCases()
         {"FormulaLike", FormulaLikeLine().line, FormulaLikeLine().row},
         {"FieldsAfterThe24thIgnored", TableLine(twentySix), TextRow(twentySix.mid(0, 24))},
         // Field 23 is compared untrimmed: a blank in front of the plan kind keeps 13 and 14 as they are.
-        {"PlanKindWithBlankIsNotPurchasePlan",
-         LineWith({{13, u"03.2020"_s}, {14, u"04.2020"_s}, {23, u" 223-ФЗ"_s}}),
+        {"PlanKindWithBlankIsNotPurchasePlan", LineWith({{13, u"03.2020"_s}, {14, u"04.2020"_s}, {23, u" 223-ФЗ"_s}}),
          RowWith(TextRow({u"7701234567"_s}),
                  {{13, TextCell(u"03.2020"_s)}, {14, TextCell(u"04.2020"_s)}, {23, TextCell(u"223-ФЗ"_s)}})},
         {"PlanKindIsCaseExact", LineWith({{13, u"03.2020"_s}, {23, u"223-фз"_s}}),
@@ -119,9 +118,9 @@ std::vector<LineCase> LineCases()
         {"TrimmedFields",
          LineWith({{2, u"\u00A02020\u00A0"_s}, {8, u" 17.12 \t"_s}, {12, u"\tМосква\r"_s}, {24, u"link  "_s}}),
          RowWith(TextRow({u"7701234567"_s}), {{2, TextCell(u"\u00A02020\u00A0"_s)},
-                                               {8, TextCell(u"17.12"_s)},
-                                               {12, TextCell(u"Москва"_s)},
-                                               {24, TextCell(u"link"_s)}})},
+                                              {8, TextCell(u"17.12"_s)},
+                                              {12, TextCell(u"Москва"_s)},
+                                              {24, TextCell(u"link"_s)}})},
         // Fields are cut at the joints of the line only; dollar signs are
         // ordinary characters wherever they stand.
         {"DollarSignsNextToJoints", TableLine({u"a$"_s, u"$b"_s, u"$$$$$"_s, u"c$$$$$d"_s}),
@@ -163,9 +162,9 @@ TEST_P(NumberColumnsTest, BecomeNumbersWhenTheyParseAboveMinusOne)
 // The same text as a number in any other column stays text.
 TEST(NumberColumns, OnlyColumnsNineAndElevenAreNumbers)
 {
-    const QString line = TableLine({u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s,
-                                    u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s,
-                                    u"5"_s, u"5"_s, u"5"_s, u"5"_s});
+    const QString line =
+        TableLine({u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s,
+                   u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s});
     std::vector<Cell> expected(24, TextCell(u"5"_s));
     expected[8] = NumberCell(5);
     expected[10] = NumberCell(5);

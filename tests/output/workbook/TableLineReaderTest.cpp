@@ -66,7 +66,10 @@ std::vector<ReaderCase> ReaderCases()
         {"MarkThenText", bom + "\xD0\x96\r\n", {u"Ж"_s}},
         // Only the mark at the very start is skipped.
         {"SecondMarkKept", bom + bom + "a", {u"\uFEFFa"_s}},
-        {"MalformedUtf8", "a\xFF" "b", {u"a\uFFFDb"_s}},
+        {"MalformedUtf8",
+         "a\xFF"
+         "b",
+         {u"a\uFFFDb"_s}},
         {"CrLfAcrossChunks", bom + fill + "\r\nnext\r\n", {fillText, u"next"_s}},
         {"CrAtChunkEndThenText", bom + fill + "\rnext", {fillText, u"next"_s}},
         {"CharacterAcrossChunks", bom + fill + "\xD0\x96\r\n", {fillText + u"Ж"_s}},

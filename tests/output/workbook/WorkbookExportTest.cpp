@@ -173,7 +173,8 @@ TEST_P(WorkbookLineEndTest, RowsFollowTheLines)
     ASSERT_EQ(workbook.rows.size(), expected.size());
     ExpectRow(workbook, 1, TextRow(Titles()));
     for (size_t i = 1; i < expected.size(); ++i) {
-        const QStringList values = expected[i].isEmpty() ? QStringList() : QStringList({expected[i], u"x"_s + expected[i]});
+        const QStringList values =
+            expected[i].isEmpty() ? QStringList() : QStringList({expected[i], u"x"_s + expected[i]});
         ExpectRow(workbook, static_cast<int>(i) + 1, TextRow(values));
     }
 }
@@ -199,7 +200,9 @@ std::vector<LineEndCase> LineEndCases()
         {"NoEndAfterLastLine", bom + header + "\r\n" + a + "\r\n" + b + "\r\n" + c, abc},
         {"NoByteOrderMark", header + "\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n", abc},
         // An empty line is a row of empty cells; LF CR is two line ends.
-        {"EmptyLines", bom + header + "\r\n" + a + "\r\n\r\n" + b + "\n\r" + c + "\r\n", {{}, u"A"_s, {}, u"B"_s, {}, u"C"_s}},
+        {"EmptyLines",
+         bom + header + "\r\n" + a + "\r\n\r\n" + b + "\n\r" + c + "\r\n",
+         {{}, u"A"_s, {}, u"B"_s, {}, u"C"_s}},
     };
 }
 
@@ -315,8 +318,8 @@ protected:
     {
         const QString script = m_bin.filePath(u"xdg-open"_s);
         WriteBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + recordPath().toLocal8Bit() + "'\n");
-        ASSERT_TRUE(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 
     // The stand-in runs detached: wait for its record (generous bound).
@@ -355,8 +358,8 @@ TEST_F(WorkbookShellTest, OpensWithTheShellOnlyWhenAsked)
     ASSERT_EQ(opened.size(), 1) << opened.join(u' ').toStdString();
     EXPECT_EQ(QFileInfo(opened.first()), QFileInfo(path(u"data11.xlsx"_s)));
     EXPECT_TRUE(QFileInfo::exists(path(u"data10.xlsx"_s)));
-    EXPECT_EQ(m_log, QStringList({kStartLine + u"data10.xlsx"_s, kOpenLine, kStartLine + u"data11.xlsx"_s,
-                                  kOpenLine}));
+    // Only the export that opens its workbook announces the opening.
+    EXPECT_EQ(m_log, QStringList({kStartLine + u"data10.xlsx"_s, kStartLine + u"data11.xlsx"_s, kOpenLine}));
 }
 
 TEST_F(WorkbookShellTest, NoProgramToOpenTheWorkbookStillCompletes)

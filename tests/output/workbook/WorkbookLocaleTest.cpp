@@ -58,7 +58,8 @@ void ExportAndCheck(bool commaLocale)
     }
     WriteTable(dir.filePath(u"data31.csv"_s), lines);
 
-    output::ExportWorkbook(dir.path() + u"/"_s, u"data31.csv"_s, [](const QString&) {}, false);
+    output::ExportWorkbook(
+        dir.path() + u"/"_s, u"data31.csv"_s, [](const QString&) {}, false);
 
     const ReadBack workbook = ReadWorkbook(dir.filePath(u"data31.xlsx"_s));
     ASSERT_EQ(workbook.rows.size(), NumberRows().size() + 1);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace workbook_test {
 
@@ -118,18 +119,18 @@ void ExpectRow(const ReadBack& workbook, int row, const std::vector<Cell>& expec
         const Cell& want = expected.at(static_cast<size_t>(column - 1));
         const Cell& got = actual.at(static_cast<size_t>(column - 1));
         switch (want.kind) {
-        case Cell::Kind::Empty:
-            EXPECT_EQ(got.kind, Cell::Kind::Empty) << "holds \"" << got.text.toStdString() << "\" / " << got.number;
-            break;
-        case Cell::Kind::Text:
-            EXPECT_EQ(got.kind, Cell::Kind::Text) << "expected text \"" << want.text.toStdString() << "\"";
-            EXPECT_EQ(got.text.toStdString(), want.text.toStdString());
-            break;
-        case Cell::Kind::Number:
-            EXPECT_EQ(got.kind, Cell::Kind::Number) << "expected the number " << want.number << ", got text \""
-                                                    << got.text.toStdString() << "\"";
-            EXPECT_DOUBLE_EQ(got.number, want.number);
-            break;
+            case Cell::Kind::Empty:
+                EXPECT_EQ(got.kind, Cell::Kind::Empty) << "holds \"" << got.text.toStdString() << "\" / " << got.number;
+                break;
+            case Cell::Kind::Text:
+                EXPECT_EQ(got.kind, Cell::Kind::Text) << "expected text \"" << want.text.toStdString() << "\"";
+                EXPECT_EQ(got.text.toStdString(), want.text.toStdString());
+                break;
+            case Cell::Kind::Number:
+                EXPECT_EQ(got.kind, Cell::Kind::Number)
+                    << "expected the number " << want.number << ", got text \"" << got.text.toStdString() << "\"";
+                EXPECT_DOUBLE_EQ(got.number, want.number);
+                break;
         }
         if (want.kind == Cell::Kind::Text && IsTextColumn(column)) {
             EXPECT_EQ(got.numberFormat.toStdString(), "@");
@@ -190,6 +191,10 @@ ReadBack ReadWorkbook(const QString& path)
 {
     ReadBack result;
     QProcess reader;
+    // The tests pin locales that may not be installed; the JSON is UTF-8 whatever the locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PYTHONIOENCODING"_s, u"utf-8"_s);
+    reader.setProcessEnvironment(environment);
     reader.start(u"/usr/bin/python3"_s, {QString::fromUtf8(WORKBOOK_READER_SCRIPT), path});
     if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         ADD_FAILURE() << "the workbook reader failed on " << path.toStdString() << ": "

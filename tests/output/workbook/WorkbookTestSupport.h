@@ -7,7 +7,14 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Lets failed expectations show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace workbook_test {
 
@@ -51,7 +58,7 @@ struct ReadBack {
     QJsonObject columns;
     std::vector<std::vector<Cell>> rows;  // rows[r][c], 0-based, 24 cells each
 
-    QString columnNumberFormat(int column) const;  // 1-based
+    QString columnNumberFormat(int column) const;         // 1-based
     std::optional<double> columnWidth(int column) const;  // 1-based
 };
 

@@ -1,0 +1,238 @@
+#include "cli/CommandLine.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace cli {
+
+namespace {
+
+// A whole number written with digits only (no sign, no blanks), at most max.
+std::optional<int> WholeNumber(QStringView text, int max)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > max)
+        return std::nullopt;
+    return value;
+}
+
+// "FROM-TO" or a single "YEAR"; false with the reason in error otherwise.
+bool ParseYears(const QString& text, Options& options, QString& error)
+{
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    const QStringView from = dash < 0 ? QStringView(text) : QStringView(text).left(dash);
+    const QStringView to = dash < 0 ? QStringView(text) : QStringView(text).mid(dash + 1);
+    const std::optional<int> yearFrom = WholeNumber(from, kMaxYear);
+    const std::optional<int> yearTo = WholeNumber(to, kMaxYear);
+    if (!yearFrom || !yearTo) {
+        error = u"--years: expected FROM-TO or YEAR, years from 0 to %1 (e.g. 2024-2026), not \"%2\""_s.arg(kMaxYear)
+                    .arg(text);
+        return false;
+    }
+    if (*yearFrom > *yearTo) {
+        error = u"--years: the first year %1 is after the last year %2"_s.arg(*yearFrom).arg(*yearTo);
+        return false;
+    }
+    options.yearFrom = *yearFrom;
+    options.yearTo = *yearTo;
+    return true;
+}
+
+bool ParseInterval(const QString& text, Options& options, QString& error)
+{
+    const std::optional<int> seconds = WholeNumber(text, kMaxIntervalSeconds);
+    if (!seconds) {
+        error = u"--interval: expected whole seconds from 0 to %1, not \"%2\""_s.arg(kMaxIntervalSeconds).arg(text);
+        return false;
+    }
+    options.intervalSeconds = *seconds;
+    return true;
+}
+
+enum class Kind { Flag, Value };
+
+struct OptionSpec {
+    QLatin1StringView name;
+    Kind kind;
+};
+
+// Every option the command line knows.
+constexpr OptionSpec kOptions[] = {
+    {QLatin1StringView("--keys"), Kind::Value},
+    {QLatin1StringView("--subjects"), Kind::Value},
+    {QLatin1StringView("--no-structured"), Kind::Flag},
+    {QLatin1StringView("--no-unstructured"), Kind::Flag},
+    {QLatin1StringView("--no-44fz"), Kind::Flag},
+    {QLatin1StringView("--no-223fz"), Kind::Flag},
+    {QLatin1StringView("--years"), Kind::Value},
+    {QLatin1StringView("--interval"), Kind::Value},
+    {QLatin1StringView("--dir"), Kind::Value},
+    {QLatin1StringView("--no-workbook"), Kind::Flag},
+    {QLatin1StringView("--no-open"), Kind::Flag},
+    {QLatin1StringView("-q"), Kind::Flag},
+    {QLatin1StringView("--quiet"), Kind::Flag},
+    {QLatin1StringView("-h"), Kind::Flag},
+    {QLatin1StringView("--help"), Kind::Flag},
+    {QLatin1StringView("--version"), Kind::Flag},
+};
+
+const OptionSpec* FindOption(QStringView name)
+{
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+// Applies a flag option; returns false when the option ends the parse (help, version).
+bool ApplyFlag(QStringView name, Options& options)
+{
+    if (name == u"--no-structured")
+        options.structured = false;
+    else if (name == u"--no-unstructured")
+        options.notStructured = false;
+    else if (name == u"--no-44fz")
+        options.fz44 = false;
+    else if (name == u"--no-223fz")
+        options.fz223 = false;
+    else if (name == u"--no-workbook")
+        options.makeWorkbook = false;
+    else if (name == u"--no-open")
+        options.openWorkbook = false;
+    else if (name == u"-q" || name == u"--quiet")
+        options.quiet = true;
+    else if (name == u"-h" || name == u"--help")
+        options.action = Options::Action::Help;
+    else if (name == u"--version")
+        options.action = Options::Action::Version;
+    return options.action == Options::Action::Run;
+}
+
+bool ApplyValue(QStringView name, const QString& value, Options& options, QString& error)
+{
+    if (name == u"--years")
+        return ParseYears(value, options, error);
+    if (name == u"--interval")
+        return ParseInterval(value, options, error);
+    if (value.isEmpty()) {
+        error = name.toString() + u": the value is empty"_s;
+        return false;
+    }
+    if (name == u"--keys")
+        options.keyFiles.append(value);
+    else if (name == u"--subjects")
+        options.subjectFiles.append(value);
+    else if (name == u"--dir")
+        options.folder = value;
+    return true;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const QStringList& arguments, int currentYear)
+{
+    Options options;
+    options.yearFrom = currentYear - 1;
+    options.yearTo = currentYear + 1;
+
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == u"-"_s) {
+            options.keyPhrases.append(argument);
+            continue;
+        }
+        if (argument == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" carries its value; a short option never does.
+        const qsizetype equals = argument.startsWith(u"--"_s) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const QStringView name = equals < 0 ? QStringView(argument) : QStringView(argument).left(equals);
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr)
+            return UsageError{u"unknown option "_s + name.toString()};
+
+        if (spec->kind == Kind::Flag) {
+            if (equals >= 0)
+                return UsageError{name.toString() + u" takes no value"_s};
+            if (!ApplyFlag(name, options))
+                return options;
+            continue;
+        }
+
+        QString value;
+        if (equals >= 0) {
+            value = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments.at(++i);
+        } else {
+            return UsageError{name.toString() + u" needs a value"_s};
+        }
+        QString error;
+        if (!ApplyValue(name, value, options, error))
+            return UsageError{error};
+    }
+    return options;
+}
+
+QString HelpText()
+{
+    return uR"(Usage: plan-harvester-cli [options] [KEY_PHRASE ...]
+
+Harvests procurement plans from the portal's plan registry for each key phrase
+(typically a customer's taxpayer number) into the positions table
+"data<tick>.csv" and the workbook "data<tick>.xlsx", without a window.
+
+Options:
+  --keys FILE          key phrases, one per line, after those given as
+                       arguments (UTF-8 or UTF-16 with a byte-order mark,
+                       otherwise the system's 8-bit code page); may be repeated
+  --subjects FILE      subject words, one per line, read like --keys; turns
+                       the subject filter on
+  --no-structured      leave out structured plans
+  --no-unstructured    leave out unstructured plans
+  --no-44fz            leave out plans under 44-FZ (plan-schedules)
+  --no-223fz           leave out plans under 223-FZ (purchase plans)
+  --years FROM-TO      planning years (default: last year to next year);
+                       a single YEAR means YEAR-YEAR
+  --interval SECONDS   pause between requests (default 0)
+  --dir DIR            where "proxy.txt" is read and every output is written:
+                       the table, the workbook, the print-form copies and the
+                       log "log-<tick>.txt" (default: the current folder;
+                       created when missing)
+  --no-workbook        write the table but make no .xlsx
+  --no-open            make the .xlsx but do not open it
+  -q, --quiet          no log lines on standard output
+  -h, --help           show this text and exit
+  --version            show the version and exit
+  --                   end of options: what follows are key phrases
+
+Blank key phrases are passed over as blank lines of the key list are. The log
+lines go to standard output; on a terminal a progress bar is drawn on standard
+error. Ctrl+C or SIGTERM stops the run as the window's Stop does (the table
+keeps its lines, the log is saved); a second Ctrl+C ends at once.
+
+The TLS client certificate "01cert.pem" and its key "01key.pem" are read from
+the current folder.
+
+Environment:
+  PLAN_HARVESTER_PORTAL          portal base address (scheme and host)
+  PLAN_HARVESTER_CA_FILE         trust store (PEM) for the portal's certificate
+  PLAN_HARVESTER_KEY_PASSPHRASE  pass phrase of "01key.pem"
+
+Exit status: 0 completed, 1 failed, 2 wrong usage, 3 portal under
+maintenance, 130 stopped.
+)"_s;
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#include "cli/StopSignals.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// Signals received so far. Lock-free, so the handler may touch it.
+std::atomic<int> g_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int)
+{
+    if (g_signals.fetch_add(1) >= 1)
+        std::_Exit(StopSignals::kImmediateExitStatus);
+}
+
+constexpr int kPollMs = 50;
+
+}  // namespace
+
+StopSignals::StopSignals(QObject* parent) : QObject(parent)
+{
+    g_signals.store(0);
+    // A process started with Ctrl+C ignored (in the background, under nohup)
+    // keeps ignoring it.
+    if (std::signal(SIGINT, OnStopSignal) == SIG_IGN) {
+        std::signal(SIGINT, SIG_IGN);
+        m_intIgnored = true;
+    }
+    std::signal(SIGTERM, OnStopSignal);
+    connect(&m_timer, &QTimer::timeout, this, &StopSignals::poll);
+    m_timer.start(kPollMs);
+}
+
+StopSignals::~StopSignals()
+{
+    std::signal(SIGINT, m_intIgnored ? SIG_IGN : SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+void StopSignals::poll()
+{
+    const int received = g_signals.load();
+    if (received > m_seen) {
+        m_seen = received;
+        Q_EMIT stopRequested();
+    }
+}

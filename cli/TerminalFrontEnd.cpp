@@ -1,0 +1,65 @@
+#include "cli/TerminalFrontEnd.h"
+
+#include "cli/ProgressText.h"
+#include "platform/LogTimestamp.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBarCells = 30;
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(std::FILE* out, std::FILE* bar) : ConsoleFrontEnd(out), m_bar(bar) {}
+
+void TerminalFrontEnd::addLogLine(const QString& line)
+{
+    std::lock_guard lock(m_drawMutex);
+    eraseBar();
+    ConsoleFrontEnd::addLogLine(line);
+    drawBar();
+}
+
+void TerminalFrontEnd::setProgress(int position, int maximum)
+{
+    std::lock_guard lock(m_drawMutex);
+    ConsoleFrontEnd::setProgress(position, maximum);
+    if (m_bar != nullptr && !m_finished)
+        m_barShown = true;
+    drawBar();
+}
+
+void TerminalFrontEnd::addStopLine()
+{
+    std::lock_guard lock(m_drawMutex);
+    addLogLine(platform::LogTimestamp() + u": Останавливаем работу"_s);
+    setProgress(0, progressMaximum());
+}
+
+void TerminalFrontEnd::finish()
+{
+    std::lock_guard lock(m_drawMutex);
+    eraseBar();
+    m_barShown = false;
+    m_finished = true;
+}
+
+void TerminalFrontEnd::eraseBar()
+{
+    if (!m_barShown)
+        return;
+    std::fputs("\r\033[K", m_bar);
+    std::fflush(m_bar);
+}
+
+void TerminalFrontEnd::drawBar()
+{
+    if (!m_barShown)
+        return;
+    const QByteArray text = cli::ProgressLine(progressPosition(), progressMaximum(), kBarCells).toLocal8Bit();
+    std::fputs("\r", m_bar);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), m_bar);
+    std::fputs("\033[K", m_bar);
+    std::fflush(m_bar);
+}

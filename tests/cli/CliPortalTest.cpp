@@ -1,0 +1,206 @@
+// plan-harvester-cli as a process against the demo portal: a completed run and
+// its table, the workbook switch, the maintenance answer, and Ctrl+C during a
+// request that the portal holds.
+
+#include "CliRunner.h"
+
+#include "platform/SystemCodePage.h"
+#include "tests/support/DemoPortal.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QSet>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDemoKey = u"7530000048"_s;
+
+// The header line of the positions table: the 24 column titles, quoted, joined
+// by semicolons.
+const QString kHeader =
+    u"\"Ключевая фраза поиска\";\"Период планирования / финансовый год планирования\";\"План\";\"Позиция\";"
+    u"\"Предмет договора/Объект закупки\";\"ОКПД. Код\";\"ОКПД. Наименование\";\"ОКВЭД\";\"Количество\";"
+    u"\"Единица измерения\";"
+    u"\"Начальная максимальная цена договора / Объём финансового обеспечения, всего\";\"Регион\";"
+    u"\"Планируемая дата / год размещения\";\"Срок исполнения договора\";\"Статус размещения\";"
+    u"\"Способ закупки\";\"Участие субъектов малого и среднего предпринимательства\";\"Заказчик\";"
+    u"\"ИНН заказчика\";\"Контактное лицо\";\"Телефон\";\"E-mail\";\"Тип плана\";\"Ссылка на план\""_s;
+
+struct Table {
+    bool byteOrderMark = false;
+    bool crLfEnded = false;
+    QString header;
+    QList<QStringList> rows;  // the fields of each line after the header
+};
+
+// A table file's lines and fields. Values hold no double quote, so a line is
+// its fields between the first and the last quote, split at "\";\"".
+Table ReadTable(const QString& path)
+{
+    Table table;
+    QByteArray bytes = ReadAll(path);
+    table.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (table.byteOrderMark)
+        bytes.remove(0, 3);
+    table.crLfEnded = bytes.endsWith("\r\n");
+    QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_s);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return table;
+    table.header = lines.takeFirst();
+    for (const QString& line : lines)
+        table.rows.append(line.mid(1, line.size() - 2).split(u"\";\""_s));
+    return table;
+}
+
+// Each test gets a portal, a working folder holding the client certificate,
+// and an output folder.
+class CliPortal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_portal = std::make_unique<testsupport::DemoPortal>();
+        m_portal->installClientCertificate(m_work.path());
+    }
+
+    CliRunner Runner()
+    {
+        CliRunner cli(m_work.path(), m_portal->baseUrl());
+        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
+        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
+        return cli;
+    }
+    QString Out() const { return m_out.path(); }
+    QStringList OutFiles(const QString& pattern) const { return FilesIn(m_out.path(), pattern); }
+
+    testsupport::TempFolder m_work;
+    testsupport::TempFolder m_out;
+    std::unique_ptr<testsupport::DemoPortal> m_portal;
+};
+
+TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
+{
+    CliRunner cli = Runner();
+    ASSERT_EQ(cli.run({u"--dir"_s, Out(), u"--no-open"_s, kDemoKey}), 0) << cli.out().toStdString()
+                                                                         << cli.err().toStdString();
+    const QString out = cli.out();
+    EXPECT_EQ(MessagesAfter(out, u"Сбор данных завершен"_s).size(), 1) << out.toStdString();
+    EXPECT_TRUE(MessagesAfter(out, u"Ошибка: "_s).isEmpty()) << out.toStdString();
+    // The client certificate of the working folder was used.
+    EXPECT_TRUE(LinesHolding(out, u"01cert.pem"_s).isEmpty()) << out.toStdString();
+
+    const QStringList tables = OutFiles(u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    const Table table = ReadTable(m_out.file(tables.first()));
+    EXPECT_TRUE(table.byteOrderMark);
+    EXPECT_TRUE(table.crLfEnded);
+    EXPECT_EQ(table.header.toStdString(), kHeader.toStdString());
+
+    // The demo customer has two purchase plans and two plan-schedules in the
+    // default years; each print form was copied, and each plan has lines.
+    const QStringList copies = OutFiles(u"*.html"_s);
+    EXPECT_EQ(copies.size(), 4) << copies.join(u' ').toStdString();
+    QSet<QString> plansWithLines;
+    QSet<QString> kinds;
+    for (const QStringList& row : table.rows) {
+        ASSERT_EQ(row.size(), 24) << row.join(u'|').toStdString();
+        EXPECT_EQ(row.at(0), u" "_s + kDemoKey);
+        EXPECT_EQ(row.at(18), kDemoKey);
+        plansWithLines.insert(row.at(2));
+        kinds.insert(row.at(22));
+    }
+    for (const QString& copy : copies)
+        EXPECT_TRUE(plansWithLines.contains(QFileInfo(copy).completeBaseName())) << copy.toStdString();
+    EXPECT_EQ(plansWithLines.size(), 4);
+    EXPECT_EQ(kinds, (QSet<QString>{u"223-ФЗ"_s, u"44-ФЗ"_s}));
+    // Nothing was written into the working folder.
+    EXPECT_TRUE(FilesIn(m_work.path(), u"*.html"_s).isEmpty());
+    EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
+
+    // The workbook beside the table, under the table's name.
+    QString workbook = tables.first();
+    workbook.replace(u".csv"_s, u".xlsx"_s);
+    EXPECT_EQ(OutFiles(u"*.xlsx"_s), QStringList{workbook});
+    EXPECT_EQ(MessagesAfter(out, u"Запускаем формирование файла Excel "_s), QStringList{workbook});
+
+    // Standard output shows the log exactly as it was saved.
+    const QStringList logs = OutFiles(u"log-*.txt"_s);
+    ASSERT_EQ(logs, MessagesAfter(out, u"Работа завершена, лог записан в "_s));
+    QString saved = platform::FromSystemCodePage(ReadAll(m_out.file(logs.first())));
+    saved.replace(u"\r\n"_s, u"\n"_s);
+    QString shown = out;
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_EQ(shown.toStdString(), saved.toStdString());
+}
+
+TEST_F(CliPortal, NoWorkbookWritesOnlyTheTable)
+{
+    CliRunner cli = Runner();
+    ASSERT_EQ(cli.run({u"--no-workbook"_s, u"--years"_s, u"2026"_s, u"--dir"_s, Out(), u"9900000012"_s}), 0)
+        << cli.out().toStdString() << cli.err().toStdString();
+    const QStringList tables = OutFiles(u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    // The fixture plan has three positions.
+    const Table table = ReadTable(m_out.file(tables.first()));
+    ASSERT_EQ(table.rows.size(), 3);
+    for (const QStringList& row : table.rows)
+        EXPECT_EQ(row.value(2), u"2299000012"_s);
+    EXPECT_TRUE(OutFiles(u"*.xlsx"_s).isEmpty());
+    EXPECT_TRUE(LinesHolding(cli.out(), u"Запускаем формирование файла Excel"_s).isEmpty());
+    EXPECT_EQ(MessagesAfter(cli.out(), u"Сбор данных завершен"_s).size(), 1);
+}
+
+TEST_F(CliPortal, MaintenanceExitsWithThree)
+{
+    m_portal->addFault(u"maintenance"_s);
+    CliRunner cli = Runner();
+    ASSERT_EQ(cli.run({u"--dir"_s, Out(), u"--no-open"_s, kDemoKey, u"9900000012"_s}), 3)
+        << cli.out().toStdString() << cli.err().toStdString();
+    const QString out = cli.out();
+    EXPECT_EQ(MessagesAfter(out, u"Ошибка: "_s),
+              QStringList{u"ERROR На сайте проводятся работы, повторите сбор позже."_s});
+    EXPECT_TRUE(LinesHolding(out, u"Сбор данных завершен"_s).isEmpty());
+    // The run ended at the first search page: the second phrase was never searched.
+    EXPECT_TRUE(LinesHolding(out, u"<9900000012>"_s).isEmpty()) << out.toStdString();
+    EXPECT_EQ(OutFiles(u"log-*.txt"_s).size(), 1);
+    EXPECT_TRUE(OutFiles(u"*.xlsx"_s).isEmpty());
+}
+
+TEST_F(CliPortal, CtrlCDuringAHeldRequestKeepsTheLinesWritten)
+{
+    // The four fixture plans, newest first: the second one's print form is held.
+    m_portal->addFault(u"stall"_s,
+                       u"path=/epz/orderplan/purchase-plan/printForm/&contains=0c9e8d7f&seconds=4"_s);
+    CliRunner cli = Runner();
+    ASSERT_TRUE(cli.start({u"--years"_s, u"2026"_s, u"--dir"_s, Out(), u"--no-open"_s, u"ФИКСТУРЫ"_s}));
+    ASSERT_TRUE(cli.waitForOutput(u"viewXml.html?guid=0c9e8d7f"_s)) << cli.out().toStdString();
+    cli.signal(SIGINT);
+    ASSERT_TRUE(cli.finish());
+    EXPECT_TRUE(cli.exitedNormally());
+    EXPECT_EQ(cli.exitCode(), 130) << cli.out().toStdString();
+
+    const QString out = cli.out();
+    EXPECT_EQ(MessagesAfter(out, u"Останавливаем работу"_s).size(), 1) << out.toStdString();
+    EXPECT_TRUE(LinesHolding(out, u"Сбор данных завершен"_s).isEmpty());
+    EXPECT_EQ(MessagesAfter(out, u"Работа завершена, лог записан в "_s), OutFiles(u"log-*.txt"_s));
+    EXPECT_TRUE(OutFiles(u"*.xlsx"_s).isEmpty());
+    // The first plan's five lines stay in the table; the held plan wrote none.
+    const QStringList tables = OutFiles(u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    const Table table = ReadTable(m_out.file(tables.first()));
+    EXPECT_EQ(table.header, kHeader);
+    ASSERT_EQ(table.rows.size(), 5);
+    for (const QStringList& row : table.rows)
+        EXPECT_EQ(row.value(2), u"2299000011"_s);
+}
+
+}  // namespace

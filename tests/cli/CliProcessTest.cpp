@@ -1,0 +1,315 @@
+// plan-harvester-cli as a process, where no portal page is needed: wrong
+// usage, a run that fails, stops on signals, the output folder, the key files.
+// The portal address is always a loopback server of the test's own.
+
+#include "CliRunner.h"
+
+#include "platform/SystemCodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDemoKey = u"7530000048"_s;
+const QString kSavedLog = u"Работа завершена, лог записан в "_s;
+const QString kCompleted = u"Сбор данных завершен"_s;
+const QString kStopping = u"Останавливаем работу"_s;
+const QString kLoading = u"Загружаем ссылку "_s;
+
+QString Search(const QString& phrase)
+{
+    return u"Делаем поиск по ключевой фразе <"_s + phrase + u">"_s;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Each test gets a working folder (where the client certificate would be
+// looked up) and a portal that accepts connections and answers nothing.
+class CliProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_work.isValid());
+        ASSERT_NE(m_portal.port(), 0);
+    }
+
+    CliRunner Runner() { return CliRunner(m_work.path(), m_portal.address()); }
+    QString Work(const QString& name) const { return m_work.filePath(name); }
+
+    QTemporaryDir m_work;
+    SilentServer m_portal;
+};
+
+// ---- Wrong usage ------------------------------------------------------------
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    QString message;  // what standard error holds
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliUsage : public CliProcess, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsage, ExitsWithTwoAndAMessageAndStartsNoRun)
+{
+    ASSERT_TRUE(WriteFile(Work(u"blank.txt"_s), "\r\n  \r\n\t\r\n"));
+    CliRunner cli = Runner();
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings(u"WORK/"_s, m_work.path() + u"/"_s);
+    arguments << u"--dir"_s << Work(u"out"_s);
+    EXPECT_EQ(cli.run(arguments), 2);
+    EXPECT_TRUE(cli.err().contains(GetParam().message)) << cli.err().toStdString();
+    EXPECT_TRUE(cli.err().contains(u"--help"_s)) << cli.err().toStdString();
+    EXPECT_EQ(cli.out(), QString());
+    EXPECT_FALSE(QFileInfo::exists(Work(u"out"_s)));
+    EXPECT_EQ(m_portal.connections(), 0);
+}
+
+const QString kEmptyList = u"Внесите ключевые фразы для поиска на сайте в список!"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliUsage,
+    ::testing::Values(UsageCase{"NoKeyPhrase", {}, kEmptyList},
+                      UsageCase{"BlankKeyPhrasesOnly", {u""_s, u"   "_s, u"\t"_s}, kEmptyList},
+                      UsageCase{"KeyFileOfBlankLines", {u"--keys"_s, u"WORK/blank.txt"_s}, kEmptyList},
+                      UsageCase{"MissingKeyFile", {u"--keys"_s, u"WORK/none.txt"_s, kDemoKey},
+                                u"cannot read the key file"_s},
+                      UsageCase{"MissingSubjectsFile", {u"--subjects"_s, u"WORK/none.txt"_s, kDemoKey},
+                                u"cannot read the subjects file"_s},
+                      UsageCase{"UnknownOption", {u"--fast"_s, kDemoKey}, u"unknown option --fast"_s},
+                      UsageCase{"BadYears", {u"--years"_s, u"2027-2025"_s, kDemoKey},
+                                u"--years: the first year 2027 is after the last year 2025"_s}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliProcess, HelpAndVersionExitWithZero)
+{
+    CliRunner help = Runner();
+    EXPECT_EQ(help.run({u"--help"_s}), 0);
+    EXPECT_TRUE(help.out().startsWith(u"Usage: plan-harvester-cli [options] [KEY_PHRASE ...]"_s));
+
+    CliRunner version = Runner();
+    EXPECT_EQ(version.run({u"--version"_s}), 0);
+    EXPECT_EQ(version.out(), u"plan-harvester-cli " PH_VERSION "\n"_s);
+    EXPECT_EQ(m_portal.connections(), 0);
+}
+
+// ---- A run that fails -----------------------------------------------------------
+
+TEST_F(CliProcess, FolderThatCannotBeMadeFailsTheRunWithOne)
+{
+    ASSERT_TRUE(WriteFile(Work(u"file"_s), "x"));
+    CliRunner cli = Runner();
+    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"file/out"_s), kDemoKey}), 1);
+
+    const QStringList errors = MessagesAfter(cli.out(), u"Ошибка: "_s);
+    ASSERT_EQ(errors.size(), 1) << cli.out().toStdString();
+    EXPECT_TRUE(errors.first().startsWith(u"ERROR_"_s)) << errors.first().toStdString();
+    EXPECT_TRUE(LinesHolding(cli.out(), kCompleted).isEmpty());
+    EXPECT_TRUE(cli.err().contains(u"cannot create the folder"_s)) << cli.err().toStdString();
+    EXPECT_EQ(m_portal.connections(), 0);
+}
+
+// ---- Stop ---------------------------------------------------------------------
+
+// A run whose first request stays in flight; the test ends it.
+class CliStop : public CliProcess {
+protected:
+    void StartHeldRun(CliRunner& cli, const QStringList& extra = {})
+    {
+        ASSERT_TRUE(cli.start(QStringList{u"--dir"_s, Work(u"out"_s), u"--no-open"_s, kDemoKey} + extra));
+        ASSERT_TRUE(cli.waitForOutput(kLoading)) << cli.out().toStdString() << cli.err().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_portal.connections() > 0; }, 60000));
+    }
+    QString Out(const QString& name) const { return m_work.filePath(u"out/"_s + name); }
+};
+
+TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
+{
+    CliRunner cli = Runner();
+    StartHeldRun(cli);
+    cli.signal(SIGINT);
+    ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
+    // The request in flight is not cut short: the run ends when it returns.
+    m_portal.dropAll();
+    ASSERT_TRUE(cli.finish());
+    EXPECT_TRUE(cli.exitedNormally());
+    EXPECT_EQ(cli.exitCode(), 130);
+
+    const QString out = cli.out();
+    EXPECT_TRUE(LinesHolding(out, kCompleted).isEmpty()) << out.toStdString();
+    EXPECT_TRUE(MessagesAfter(out, u"Ошибка: "_s).isEmpty()) << out.toStdString();
+    const QStringList saved = MessagesAfter(out, kSavedLog);
+    ASSERT_EQ(saved.size(), 1) << out.toStdString();
+    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    ASSERT_EQ(logs, QStringList{saved.first()});
+    // The saved log holds the stop line, as the window's log would.
+    const QString logText = platform::FromSystemCodePage(ReadAll(Out(logs.first())));
+    EXPECT_EQ(LinesHolding(logText, kStopping).size(), 1) << logText.toStdString();
+    EXPECT_TRUE(logText.endsWith(u"\r\n"_s));
+    // The table is closed with its header and nothing else.
+    const QStringList tables = FilesIn(Work(u"out"_s), u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(ReadAll(Out(tables.first())).count('\n'), 1);
+    EXPECT_TRUE(FilesIn(Work(u"out"_s), u"*.xlsx"_s).isEmpty());
+}
+
+TEST_F(CliStop, SigtermStopsLikeCtrlC)
+{
+    CliRunner cli = Runner();
+    StartHeldRun(cli);
+    cli.signal(SIGTERM);
+    ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
+    m_portal.dropAll();
+    ASSERT_TRUE(cli.finish());
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_EQ(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
+}
+
+TEST_F(CliStop, SecondCtrlCEndsAtOnce)
+{
+    CliRunner cli = Runner();
+    StartHeldRun(cli);
+    cli.signal(SIGINT);
+    ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
+    cli.signal(SIGINT);
+    // The request is still held: only the second signal can end the process.
+    ASSERT_TRUE(cli.finish());
+    EXPECT_TRUE(cli.exitedNormally());
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(MessagesAfter(cli.out(), kSavedLog).isEmpty()) << cli.out().toStdString();
+    // What was written stays: the table with its header.
+    const QStringList tables = FilesIn(Work(u"out"_s), u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(ReadAll(Out(tables.first())).count('\n'), 1);
+}
+
+// ---- The output folder, quiet, the key files ----------------------------------------
+
+// The run's requests fail at once here: the portal drops every connection.
+class CliQuickRun : public CliProcess {
+protected:
+    void SetUp() override
+    {
+        CliProcess::SetUp();
+        m_closer.listen(QHostAddress::LocalHost, 0);
+        ASSERT_NE(m_closer.serverPort(), 0);
+        QObject::connect(&m_closer, &QTcpServer::newConnection, &m_closer, [this] {
+            while (QTcpSocket* socket = m_closer.nextPendingConnection())
+                socket->abort();
+        });
+    }
+    CliRunner Runner() { return CliRunner(m_work.path(), u"https://127.0.0.1:%1"_s.arg(m_closer.serverPort())); }
+
+    QTcpServer m_closer;
+};
+
+TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
+{
+    const QString dir = Work(u"nested/out"_s);
+    ASSERT_TRUE(QDir().mkpath(Work(u"proxyonly"_s)));
+    CliRunner cli = Runner();
+    EXPECT_EQ(cli.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << cli.err().toStdString();
+    EXPECT_EQ(MessagesAfter(cli.out(), kCompleted).size(), 1) << cli.out().toStdString();
+    const QStringList tables = FilesIn(dir, u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(MessagesAfter(cli.out(), u"Данные будут записываться в файл "_s),
+              QStringList{QDir(dir).filePath(tables.first())});
+    EXPECT_EQ(FilesIn(dir, u"log-*.txt"_s), MessagesAfter(cli.out(), kSavedLog));
+    // Nothing was written anywhere else.
+    EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
+    EXPECT_TRUE(FilesIn(m_work.path(), u"log-*"_s).isEmpty());
+
+    // "proxy.txt" is read from --dir, not from the working folder.
+    ASSERT_TRUE(WriteFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.serverPort())));
+    CliRunner proxied = Runner();
+    EXPECT_EQ(proxied.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << proxied.err().toStdString();
+    EXPECT_EQ(MessagesAfter(proxied.out(), u"Используем прокси "_s),
+              QStringList{u"127.0.0.1:%1"_s.arg(m_closer.serverPort())});
+}
+
+TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
+{
+    CliRunner cli = Runner();
+    EXPECT_EQ(cli.run({u"-q"_s, u"--dir"_s, Work(u"out"_s), kDemoKey}), 0) << cli.err().toStdString();
+    EXPECT_EQ(cli.out(), QString());
+    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    ASSERT_EQ(logs.size(), 1);
+    const QString logText = platform::FromSystemCodePage(ReadAll(Work(u"out/"_s + logs.first())));
+    EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
+}
+
+// A key file in each encoding the window reads.
+struct EncodingCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// UTF-16 code units of text, written out by hand in the given byte order.
+QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// The file's lines: a phrase with a trailing blank, a blank line, a phrase.
+const QString kFileText = u"Учреждение №1 \r\n\r\n7536000100\r\n"_s;
+
+class CliKeyFile : public CliQuickRun, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(CliKeyFile, PhrasesFollowTheArgumentsInOrder)
+{
+    ASSERT_TRUE(WriteFile(Work(u"keys.txt"_s), GetParam().bytes));
+    CliRunner cli = Runner();
+    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"out"_s), u"--keys"_s, Work(u"keys.txt"_s), kDemoKey, u""_s}), 0)
+        << cli.err().toStdString();
+    const QString out = cli.out();
+    // Searched in order: the arguments, then the file; blank lines passed over;
+    // the phrase used untrimmed.
+    EXPECT_EQ(LinesHolding(out, u"Делаем поиск по ключевой фразе <"_s),
+              (QStringList{Search(kDemoKey), Search(u"Учреждение №1 "_s), Search(u"7536000100"_s)}))
+        << out.toStdString();
+    // "Учреждение №1 " in UTF-8, each byte but letters and digits as %XX.
+    const QString encoded =
+        u"searchString=%D0%A3%D1%87%D1%80%D0%B5%D0%B6%D0%B4%D0%B5%D0%BD%D0%B8%D0%B5%20%E2%84%961%20&"_s;
+    EXPECT_EQ(LinesHolding(out, encoded).size(), 1) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliKeyFile,
+    ::testing::Values(EncodingCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF") + kFileText.toUtf8()},
+                      EncodingCase{"Utf16LittleEndianWithMark", QByteArray("\xFF\xFE", 2) + Utf16(kFileText, true)},
+                      EncodingCase{"Utf16BigEndianWithMark", QByteArray("\xFE\xFF", 2) + Utf16(kFileText, false)},
+                      EncodingCase{"SystemCodePageWithoutMark", platform::ToSystemCodePage(kFileText)}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

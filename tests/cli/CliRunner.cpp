@@ -1,0 +1,173 @@
+#include "CliRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+CliRunner::CliRunner(QString workingFolder, QString portal) : m_process(std::make_unique<QProcess>())
+{
+    m_process->setProgram(QStringLiteral(PH_CLI_EXE));
+    m_process->setWorkingDirectory(workingFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PLAN_HARVESTER_PORTAL"_s, portal);
+    env.remove(u"PLAN_HARVESTER_CA_FILE"_s);
+    env.remove(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s);
+    m_process->setProcessEnvironment(env);
+    // The run answers Ctrl+C unless it was started with it ignored (as a
+    // background job of a shell is); the test's own parent may have done so.
+    m_process->setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+}
+
+void CliRunner::setEnvironment(const QString& name, const QString& value)
+{
+    QProcessEnvironment env = m_process->processEnvironment();
+    env.insert(name, value);
+    m_process->setProcessEnvironment(env);
+}
+
+bool CliRunner::start(const QStringList& arguments)
+{
+    m_process->setArguments(arguments);
+    m_process->start();
+    return m_process->waitForStarted(static_cast<int>(kGenerous.count()));
+}
+
+void CliRunner::collect()
+{
+    m_out += m_process->readAllStandardOutput();
+    m_err += m_process->readAllStandardError();
+}
+
+bool CliRunner::finish(std::chrono::milliseconds timeout)
+{
+    const bool ended = QTest::qWaitFor(
+        [this] {
+            collect();
+            return m_process->state() == QProcess::NotRunning;
+        },
+        static_cast<int>(timeout.count()));
+    collect();
+    return ended;
+}
+
+bool CliRunner::waitForOutput(const QString& text, std::chrono::milliseconds timeout)
+{
+    const QByteArray wanted = text.toUtf8();
+    return QTest::qWaitFor(
+        [this, &wanted] {
+            collect();
+            return m_out.contains(wanted) || m_process->state() == QProcess::NotRunning;
+        },
+        static_cast<int>(timeout.count())) && m_out.contains(wanted);
+}
+
+void CliRunner::signal(int number)
+{
+    const qint64 pid = m_process->processId();
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), number);
+}
+
+int CliRunner::exitCode() const
+{
+    return m_process->exitCode();
+}
+
+bool CliRunner::exitedNormally() const
+{
+    return m_process->exitStatus() == QProcess::NormalExit;
+}
+
+QString CliRunner::out()
+{
+    collect();
+    return QString::fromUtf8(m_out);
+}
+
+QString CliRunner::err()
+{
+    collect();
+    return QString::fromUtf8(m_err);
+}
+
+int CliRunner::run(const QStringList& arguments)
+{
+    if (!start(arguments) || !finish())
+        return -1;
+    return exitedNormally() ? exitCode() : -1;
+}
+
+SilentServer::SilentServer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 SilentServer::port() const
+{
+    return m_server.serverPort();
+}
+
+QString SilentServer::address() const
+{
+    return u"https://127.0.0.1:%1"_s.arg(port());
+}
+
+int SilentServer::connections()
+{
+    QCoreApplication::processEvents();
+    while (QTcpSocket* socket = m_server.nextPendingConnection())
+        m_sockets.push_back(socket);
+    return static_cast<int>(m_sockets.size());
+}
+
+void SilentServer::dropAll()
+{
+    connections();
+    for (QTcpSocket* socket : m_sockets)
+        socket->abort();
+}
+
+QStringList LinesHolding(const QString& log, const QString& text)
+{
+    QStringList found;
+    const QStringList lines = log.split(QRegularExpression(u"\r?\n"_s));
+    for (const QString& line : lines) {
+        if (line.contains(text))
+            found.append(line);
+    }
+    return found;
+}
+
+QStringList MessagesAfter(const QString& log, const QString& prefix)
+{
+    QStringList found;
+    const QString marker = u": "_s + prefix;
+    const QStringList lines = log.split(QRegularExpression(u"\r?\n"_s));
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(marker);
+        if (at > 0)
+            found.append(line.mid(at + 2 + prefix.size()));
+    }
+    return found;
+}
+
+QStringList FilesIn(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,242 @@
+// Whole runs from the window against the demo portal: Start to the saved log
+// with the inputs locked throughout, and closing the window in the middle of
+// the plan walk.
+#include "TestForm.h"
+
+#include "harvest/uScraper.h"
+#include "platform/SystemCodePage.h"
+#include "tests/support/DemoPortal.h"
+#include "tests/support/TempFolder.h"
+#include "window/GradientProgressBar.h"
+#include "window/MemoText.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Generous: the tests also run under sanitizers on a loaded machine.
+constexpr int kTimeoutMs = 120000;
+
+// The log timestamp under the pinned Russian locale: short date, long time.
+const QString kStamp = u"^\\d{2}\\.\\d{2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}: "_s;
+
+QStringList logLines(const TMainForm& form)
+{
+    return memo::Lines(memo::Text(*form.LogsMemo));
+}
+
+bool matches(const QString& line, const QString& messagePattern)
+{
+    return QRegularExpression(kStamp + messagePattern + u"$"_s).match(line).hasMatch();
+}
+
+int indexOfMatch(const QStringList& lines, const QString& messagePattern, int from = 0)
+{
+    for (int i = from; i < lines.size(); ++i) {
+        if (matches(lines.at(i), messagePattern))
+            return i;
+    }
+    return -1;
+}
+
+QList<QWidget*> lockedInputs(const TMainForm& f)
+{
+    return {f.KeysMemo,         f.Keys2Memo,      f.StartButton,         f.StructuredCheckBox,
+            f.NotStructuredCheckBox, f.FZ44CheckBox, f.FZ223CheckBox,    f.FZ94CheckBox,
+            f.YearFromSpinEdit, f.YearToSpinEdit, f.FilterKeys2CheckBox, f.FilterStatusCheckBox};
+}
+
+// 1: all enabled, 0: all disabled, -1: mixed.
+int inputsState(const TMainForm& f)
+{
+    int enabled = 0;
+    const QList<QWidget*> inputs = lockedInputs(f);
+    for (QWidget* w : inputs)
+        enabled += w->isEnabled() ? 1 : 0;
+    if (enabled == inputs.size())
+        return 1;
+    return enabled == 0 ? 0 : -1;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList filesIn(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+// The lines of the positions table, without the byte-order mark; the last
+// line is complete (ends with CR LF).
+QList<QByteArray> tableLines(const QString& path)
+{
+    QByteArray bytes = readAll(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!bytes.endsWith("\r\n"))
+        return {};
+    bytes.chop(2);
+    return bytes.split('\n');
+}
+
+}  // namespace
+
+class MainFormPortalTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wholeRunFromStartToSavedLog();
+    void closingMidWalkKeepsTheTable();
+};
+
+void MainFormPortalTest::wholeRunFromStartToSavedLog()
+{
+    testsupport::DemoPortal portal;
+    testsupport::TempFolder folder;
+    TestForm form(testsupport::portalRunSettings(portal, folder.path()));
+    form.show();
+    QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
+
+    // Each change of the log, with the state of the inputs at that moment.
+    QList<QPair<QString, int>> changes;
+    connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
+        const QStringList lines = logLines(form);
+        changes.append({lines.isEmpty() ? QString() : lines.last(), inputsState(form)});
+    });
+
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QVERIFY(form.RunIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QCOMPARE(inputsState(form), 1);
+
+    // The log, step by step.
+    const QStringList lines = logLines(form);
+    QVERIFY2(matches(lines.first(), u"Начинаем работу\\."_s), qPrintable(lines.join(u'\n')));
+    const int launch = indexOfMatch(lines, u"Запускаем выгрузку данных по списку ключевых фраз"_s);
+    const int table = indexOfMatch(lines, u"Данные будут записываться в файл .*data-?\\d+\\.csv"_s, launch);
+    const int search = indexOfMatch(
+        lines, u"Загружаем ссылку "_s + QRegularExpression::escape(portal.baseUrl()) + u"/epz/orderplan/search/.*"_s,
+        table);
+    const int walk = indexOfMatch(lines, u"Начинаем обходить список планов"_s, search);
+    const int plan = indexOfMatch(
+        lines, u"Загружаем "_s + QRegularExpression::escape(portal.baseUrl()) + u"/.*(guid=|plan-number=).*"_s, walk);
+    const int walked = indexOfMatch(lines, u"Обход планов по ключевой фразе <7530000048> завершён\\."_s, plan);
+    const int done = indexOfMatch(lines, u"Сбор данных завершен"_s, walked);
+    QVERIFY2(launch > 0 && table > launch && search > table && walk > search && plan > walk && walked > plan &&
+                 done > walked,
+             qPrintable(lines.join(u'\n')));
+    QCOMPARE(indexOfMatch(lines, u"Ошибка: .*"_s), -1);
+    const QRegularExpressionMatch saved =
+        QRegularExpression(kStamp + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+    QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
+
+    // The inputs were locked from the run's first report after "Начинаем работу."
+    // through the saved-log line, and unlocked only after it.
+    int first = -1;
+    for (int i = 0; i < changes.size(); ++i) {
+        if (matches(changes.at(i).first, u"Начинаем работу\\."_s)) {
+            first = i;
+            break;
+        }
+    }
+    QVERIFY(first >= 0);
+    QVERIFY(changes.size() > first + 5);
+    for (int i = first + 1; i < changes.size(); ++i)
+        QVERIFY2(changes.at(i).second == 0, qPrintable(changes.at(i).first));
+    QCOMPARE(changes.last().first, lines.last());
+
+    // The saved log holds the log box's lines, CR LF after each, in the 8-bit
+    // code page without a byte-order mark.
+    const QByteArray logBytes = readAll(folder.file(saved.captured(1)));
+    QVERIFY(!logBytes.startsWith("\xEF\xBB\xBF"));
+    QString logText = platform::FromSystemCodePage(logBytes);
+    QVERIFY(logText.endsWith(u"\r\n"_s));
+    logText.chop(2);
+    QCOMPARE(logText.split(u"\r\n"_s), lines);
+
+    // The positions table and the workbook are beside it.
+    const QStringList tables = filesIn(folder.path(), u"data*.csv"_s);
+    QCOMPARE(tables.size(), 1);
+    QVERIFY(tableLines(folder.file(tables.first())).size() > 1);
+    QCOMPARE(filesIn(folder.path(), u"data*.xlsx"_s).size(), 1);
+
+    // The bar is back at 0, its hint tells where it stood.
+    QCOMPARE(form.ProgressBar->position(), 0);
+    QVERIFY(QRegularExpression(u"^\\d+ из \\d+, осталось \\d+$"_s).match(form.ProgressBar->toolTip()).hasMatch());
+
+    // The next Start works again (and finds the same plans).
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QVERIFY(form.RunIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QVERIFY(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
+}
+
+void MainFormPortalTest::closingMidWalkKeepsTheTable()
+{
+    testsupport::DemoPortal portal;
+    testsupport::TempFolder complete;
+    QList<QByteArray> allLines;
+    QString lastPlanId;
+    {
+        // A whole run first, to learn the plan walk's order and its table.
+        TestForm form(testsupport::portalRunSettings(portal, complete.path()));
+        form.show();
+        QTest::mouseClick(form.StartButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+        const QRegularExpression planPage(kStamp + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
+        for (const QString& line : logLines(form)) {
+            const QRegularExpressionMatch m = planPage.match(line);
+            if (m.hasMatch())
+                lastPlanId = m.captured(1);
+        }
+        const QStringList tables = filesIn(complete.path(), u"data*.csv"_s);
+        QCOMPARE(tables.size(), 1);
+        allLines = tableLines(complete.file(tables.first()));
+    }
+    QVERIFY(!lastPlanId.isEmpty());
+    QVERIFY(allLines.size() > 2);
+
+    // Now the last plan's pages stall; close the window while the run waits on them.
+    portal.addFault(u"stall"_s, u"contains="_s + lastPlanId + u"&seconds=600"_s);
+    testsupport::TempFolder cut;
+    TestForm form(testsupport::portalRunSettings(portal, cut.path()));
+    form.show();
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines(form).last().contains(lastPlanId), kTimeoutMs);
+    QVERIFY(form.RunIsActive());
+
+    QVERIFY(form.close());
+    QVERIFY(!form.RunIsActive());
+    QVERIFY(form.alerts.isEmpty());
+    QCOMPARE(readAll(cut.file(u"keys.txt"_s)), QByteArray("7530000048"));
+    QCOMPARE(filesIn(cut.path(), u"log-*.txt"_s).size(), 1);
+    QCOMPARE(filesIn(cut.path(), u"data*.xlsx"_s).size(), 0);
+
+    // The table holds, whole, every line the earlier plans gave.
+    const QStringList tables = filesIn(cut.path(), u"data*.csv"_s);
+    QCOMPARE(tables.size(), 1);
+    const QList<QByteArray> kept = tableLines(cut.file(tables.first()));
+    QVERIFY(kept.size() > 1);
+    QVERIFY(kept.size() < allLines.size());
+    QCOMPARE(kept, allLines.mid(0, kept.size()));
+}
+
+QTEST_MAIN(MainFormPortalTest)
+#include "MainFormPortalTest.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "harvest/RunSettings.h"
+#include "window/uMain.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+// The window with its message boxes recorded instead of shown.
+class TestForm : public TMainForm {
+public:
+    using TMainForm::TMainForm;
+
+    QList<QPair<QString, QString>> alerts;
+
+protected:
+    void ShowAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
+};
+
+// Settings for a window whose program folder is folder (a separator is added).
+inline RunSettings FormSettings(const QString& folder, const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
+{
+    RunSettings settings;
+    settings.portalBase = portalBase;
+    settings.folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    settings.openWorkbook = false;
+    return settings;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class TMainForm;
+
+// For the project's screenshot script only (scripts/screenshot.sh). When the
+// environment variable PLAN_HARVESTER_SCREENSHOT names an image file, the window
+// presses Start by itself, saves a picture of itself into that file and closes.
+// The picture is taken PLAN_HARVESTER_SCREENSHOT_DELAY_MS milliseconds after
+// Start when that is set (the run still at work), otherwise once the run has ended.
+namespace screenshot {
+
+struct Request {
+    QString file;     // empty: no screenshot
+    int delayMs = -1;  // < 0: when the run has ended
+};
+
+Request Requested();
+
+void Arrange(TMainForm& form, const Request& request);
+
+}  // namespace screenshot

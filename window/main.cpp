@@ -1,0 +1,22 @@
+// plan-harvester: the operator window.
+#include "harvest/RunSettings.h"
+#include "window/ScreenshotMode.h"
+#include "window/uMain.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("plan-harvester"));
+
+    TMainForm MainForm(RunSettings::fromEnvironment());
+    MainForm.show();
+    if (MainForm.StartupRefused())
+        return EXIT_FAILURE;
+    if (const screenshot::Request picture = screenshot::Requested(); !picture.file.isEmpty())
+        screenshot::Arrange(MainForm, picture);
+    return QApplication::exec();
+}

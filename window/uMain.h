@@ -1,0 +1,147 @@
+#pragma once
+
+#include "harvest/RunSettings.h"
+#include "window/KeyFile.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+class GradientProgressBar;
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class TScraper;
+class WindowFrontEnd;
+struct ControlSnapshot;
+
+// The program's one window. The operator edits the key phrases and the subject
+// words, sets the filters and starts, pauses and stops harvest runs; the log box
+// and the progress bar follow the run. On first showing the window makes the
+// start-up checks, sets the year boxes, greets and loads "keys.txt" and
+// "keys2.txt"; on closing it writes both lists back and ends a run still under
+// way before the program ends.
+//
+// One run works at a time. The window holds the current run in a QPointer and
+// learns of its end through QThread::finished(), and never touches it once it
+// has finished.
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // settings.folder is the program's folder: where the key files live and
+    // where runs write their files.
+    explicit TMainForm(RunSettings settings, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Whether a start-up check failed; the program then ends.
+    bool StartupRefused() const { return m_startupRefused; }
+    // Whether a run has been started and has not finished yet.
+    bool RunIsActive() const;
+
+    // The window's controls, under their names. Owned by the window.
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* KeysMemo = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* Keys2Memo = nullptr;
+    QCheckBox* FilterKeys2CheckBox = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* LogsMemo = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* StructuredCheckBox = nullptr;
+    QCheckBox* NotStructuredCheckBox = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QSpinBox* YearFromSpinEdit = nullptr;
+    QLabel* Label9 = nullptr;
+    QSpinBox* YearToSpinEdit = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* FZ44CheckBox = nullptr;
+    QCheckBox* FZ223CheckBox = nullptr;
+    QCheckBox* FZ94CheckBox = nullptr;
+    QCheckBox* FilterStatusCheckBox = nullptr;
+    QPushButton* StartButton = nullptr;
+    QPushButton* PauseButton = nullptr;
+    QPushButton* StopButton = nullptr;
+    QLabel* Label4 = nullptr;
+    QSpinBox* IntervalSpinEdit = nullptr;
+    QLabel* Label7 = nullptr;
+    GradientProgressBar* ProgressBar = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QTimer* ResumeTimer = nullptr;
+
+    void FormShow();
+    void StartButtonClick();
+    void PauseButtonClick();
+    void StopButtonClick();
+    bool KeysMemoKeyDown(QKeyEvent* event);
+    bool Keys2MemoKeyDown(QKeyEvent* event);
+    bool LogsMemoKeyDown(QKeyEvent* event);
+    void Label7Click();
+
+    // KeysMemo takes the content of a key file (Label7Click after the dialog).
+    void LoadKeysFrom(const QString& path);
+
+    // The values of the input controls that a run reads.
+    ControlSnapshot TakeSnapshot() const;
+
+Q_SIGNALS:
+    // The current run has finished (its QThread::finished() has arrived).
+    void RunEnded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Shows a modal message box with one OK button. Tests override it.
+    virtual void ShowAlert(const QString& caption, const QString& text);
+
+private:
+    // A control's place at the design size and how it follows a resize.
+    enum class Anchor { TopLeft, BottomLeft, GrowDown, GrowDownRight, Bottom };
+    struct Placement {
+        QWidget* widget;
+        QRect design;
+        Anchor anchor;
+    };
+
+    void createControls();
+    void setTabOrder();
+    void placeControls();
+    void addLine(const QString& line);
+    void addTimestampedLine(const QString& message);
+
+    void FormClose();
+    void loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed);
+    void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
+                     bool readFailed);
+    void endRunBeforeExit();
+    void onRunFinished();
+
+    RunSettings m_settings;
+    std::unique_ptr<WindowFrontEnd> m_frontEnd;
+    QList<Placement> m_placements;
+
+    QPointer<TScraper> m_run;
+    bool m_runFinished = true;
+
+    keyfile::Encoding m_keysEncoding = keyfile::Encoding::SystemCodePage;
+    keyfile::Encoding m_keys2Encoding = keyfile::Encoding::SystemCodePage;
+    // A key file that exists but could not be read is never overwritten.
+    bool m_keysReadFailed = false;
+    bool m_keys2ReadFailed = false;
+
+    bool m_shown = false;
+    bool m_startupRefused = false;
+    bool m_closing = false;
+};
