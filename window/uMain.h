@@ -30,9 +30,9 @@ struct ControlSnapshot;
 // "keys2.txt"; on closing it writes both lists back and ends a run still under
 // way before the program ends.
 //
-// One run works at a time. The window holds the current run in a QPointer and
-// learns of its end through QThread::finished(), and never touches it once it
-// has finished.
+// One run works at a time. The window holds the current run in a QPointer
+// (cleared when the run releases itself), asks its thread whether it has
+// finished, and never pauses or stops it once it has.
 class TMainForm : public QWidget {
     Q_OBJECT
 
