@@ -131,6 +131,9 @@ HttpClient::HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, cons
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // No proxy unless "proxy.txt" names one (setProxy): an empty proxy also keeps
+    // libcurl from taking one from the environment.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
     // In-memory cookie store of this handle: the portal's cookies last the run.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     // Inactivity: no connection within the time, or less than a byte a second for that long.

@@ -111,6 +111,33 @@ TEST(HttpClientTest, ReceiveBufferIsEmptiedBeforeEveryRequest)
     EXPECT_EQ(client.connectionsMade(), 1);
 }
 
+// Only "proxy.txt" names a proxy: proxies named by the environment, which
+// libcurl would otherwise follow, are not used.
+TEST(HttpClientTest, IgnoresProxiesNamedByTheEnvironment)
+{
+    const char* const names[] = {"http_proxy", "https_proxy", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names)
+        qputenv(name, "http://127.0.0.1:9");
+    const QByteArray noProxy = qgetenv("no_proxy");
+    const QByteArray noProxyUpper = qgetenv("NO_PROXY");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+
+    LoopbackServer server({Response("HTTP/1.1 200 OK", "direct")});
+    HttpClient client(TlsContext{}, 10);
+    const QString failure = failureOf(client, urlOf(server, "/direct"));
+
+    for (const char* name : names)
+        qunsetenv(name);
+    if (!noProxy.isEmpty())
+        qputenv("no_proxy", noProxy);
+    if (!noProxyUpper.isEmpty())
+        qputenv("NO_PROXY", noProxyUpper);
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(client.body(), QByteArray("direct"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
 TEST(HttpClientTest, KeepsThePortalsCookiesForTheRun)
 {
     LoopbackServer server(
