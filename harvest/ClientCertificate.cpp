@@ -65,8 +65,8 @@ QString check(const QString& certPath, const QString& keyPath, const QByteArray&
         return u"Файл ключа клиента "_s + kKeyName + u" не удалось прочитать"_s;
 
     const auto certBio = openFile(certPath);
-    const std::unique_ptr<X509, X509Free> cert(
-        certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr) : nullptr);
+    const std::unique_ptr<X509, X509Free> cert(certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)
+                                                       : nullptr);
     if (!cert)
         return u"Файл "_s + kCertName + u" не содержит сертификата в формате PEM"_s;
 

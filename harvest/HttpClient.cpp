@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <curl/curl.h>
 
@@ -58,6 +59,15 @@ size_t onBody(char* data, size_t size, size_t count, void* handle)
     return bytes;
 }
 
+// A reason phrase is Latin-1 by the protocol; a server that writes UTF-8 gets it
+// read as UTF-8, so that its words reach the log as written.
+QString reasonPhrase(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* handle)
 {
     const size_t bytes = size * count;
@@ -67,7 +77,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* handle)
         const qsizetype codeAt = line.indexOf(' ');
         const qsizetype reasonAt = codeAt < 0 ? -1 : line.indexOf(' ', codeAt + 1);
         static_cast<HttpClient::Handle*>(handle)->reason =
-            reasonAt < 0 ? QString() : QString::fromLatin1(line.mid(reasonAt + 1)).trimmed();
+            reasonAt < 0 ? QString() : reasonPhrase(line.mid(reasonAt + 1)).trimmed();
     }
     return bytes;
 }
@@ -121,6 +131,9 @@ HttpClient::HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, cons
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // No proxy unless "proxy.txt" names one (setProxy): an empty proxy also keeps
+    // libcurl from taking one from the environment.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
     // In-memory cookie store of this handle: the portal's cookies last the run.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     // Inactivity: no connection within the time, or less than a byte a second for that long.
@@ -181,16 +194,16 @@ bool HttpClient::get(const QString& url)
         h.connects += connects;
 
     switch (code) {
-    case CURLE_OK:
-        break;
-    case CURLE_ABORTED_BY_CALLBACK:
-        if (h.cancel != nullptr && h.cancel->load())
-            return false;
-        throw platform::Failure(u"Request aborted"_s);
-    case CURLE_OPERATION_TIMEDOUT:
-        throw platform::Failure(u"Request aborted on timeout"_s);
-    default:
-        throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
+        case CURLE_OK:
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (h.cancel != nullptr && h.cancel->load())
+                return false;
+            throw platform::Failure(u"Request aborted"_s);
+        case CURLE_OPERATION_TIMEDOUT:
+            throw platform::Failure(u"Request aborted on timeout"_s);
+        default:
+            throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
     }
     if (isStatusFailure(h.status)) {
         // The reason phrase is the message; a status line without one still says what failed.

@@ -74,19 +74,19 @@ private:
         QString rest = page;
         const harvest::ResultCount count = harvest::ReadResultCount(page);
         switch (count.kind) {
-        case harvest::ResultCount::Kind::NoResults:
-            m_run.AppendLog(m_key + u": Поиск не дал результатов"_s);
-            break;
-        case harvest::ResultCount::Kind::NoAnswer:
-            m_run.AppendLog(m_key + u": не найден нужный ответ сайта!"_s);
-            break;
-        case harvest::ResultCount::Kind::NoCountText:
-            break;
-        case harvest::ResultCount::Kind::Count:
-            if (m_url.contains(u"pageNumber=1&"_s))
-                m_run.AppendLog(m_key + u": нашлось "_s + count.text + u" записей"_s);
-            rest = collectLinks(page);
-            break;
+            case harvest::ResultCount::Kind::NoResults:
+                m_run.AppendLog(m_key + u": Поиск не дал результатов"_s);
+                break;
+            case harvest::ResultCount::Kind::NoAnswer:
+                m_run.AppendLog(m_key + u": не найден нужный ответ сайта!"_s);
+                break;
+            case harvest::ResultCount::Kind::NoCountText:
+                break;
+            case harvest::ResultCount::Kind::Count:
+                if (m_url.contains(u"pageNumber=1&"_s))
+                    m_run.AppendLog(m_key + u": нашлось "_s + count.text + u" записей"_s);
+                rest = collectLinks(page);
+                break;
         }
         paginate(rest);
     }

@@ -9,11 +9,11 @@
 #include "harvest/PurchasePlan.h"
 #include "harvest/RegistrySearch.h"
 #include "harvest/RunEvents.h"
+#include "markup/uLib.h"
 #include "output/WorkbookExport.h"
 #include "platform/Failure.h"
 #include "platform/LogTimestamp.h"
 #include "platform/Tick.h"
-#include "markup/uLib.h"
 
 #include <QDir>
 
@@ -41,12 +41,10 @@ TScraper::TScraper(ControlSnapshot controls, RunSettings settings, RunFrontEnd& 
       m_purchasePlan(&ExtractPurchasePlan),
       m_planSchedule(&ExtractPlanSchedule)
 {
-    // finished() is emitted on the run's thread; the deletion happens on this
-    // object's own thread once Qt has finished with the run's thread.
-    connect(this, &QThread::finished, this, [this] {
-        if (m_freeOnTerminate.load())
-            deleteLater();
-    });
+    // finished() is emitted on the run's thread once Execute has returned; this
+    // slot runs there and publishes the end (see PublishEnd).
+    connect(
+        this, &QThread::finished, this, [this] { PublishEnd(); }, Qt::DirectConnection);
 }
 
 TScraper::~TScraper()
@@ -140,12 +138,21 @@ bool TScraper::WaitForEnd(std::chrono::milliseconds timeout) const
 
 void TScraper::MarkEnded(End end)
 {
-    {
-        std::lock_guard lock(m_endMutex);
-        m_end = end;
-        m_result = result;
-        m_ended = true;
-    }
+    std::lock_guard lock(m_endMutex);
+    m_end = end;
+    m_result = result;
+}
+
+void TScraper::PublishEnd()
+{
+    // Under the lock: a waiter may destroy the run as soon as it returns, so
+    // this thread must not touch the run after the unlock. deleteLater() only
+    // posts the deletion to the run object's own thread; should it come while
+    // this thread is still finishing, the destructor waits for it.
+    std::lock_guard lock(m_endMutex);
+    m_ended = true;
+    if (m_freeOnTerminate.load())
+        deleteLater();
     m_endReached.notify_all();
 }
 
@@ -275,8 +282,9 @@ void TScraper::HarvestKeyPhrases()
     ReportResult(u"ok"_s);
     m_table.ClosePositionsTable();
     if (PositionsWritten && m_settings.makeWorkbook) {
-        output::ExportWorkbook(m_settings.folder, m_table.fileName(),
-                               [this](const QString& message) { AppendLog(message); }, m_settings.openWorkbook);
+        output::ExportWorkbook(
+            m_settings.folder, m_table.fileName(), [this](const QString& message) { AppendLog(message); },
+            m_settings.openWorkbook);
     }
 }
 

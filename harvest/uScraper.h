@@ -63,9 +63,10 @@ public:
     End RunEnd() const;
     QString Result() const;
 
-    // Waits until the run body has returned (cleanup done, log saved), at most
-    // timeout; true when it has. Synchronises through standard primitives, so a
-    // thread checker sees everything the run did before it.
+    // Waits until the run has ended (cleanup done, log saved) and finished() has
+    // been emitted, at most timeout; true when it has. Synchronises through
+    // standard primitives, so a thread checker sees everything the run did
+    // before it; QThread::wait() may follow to wait for the thread itself.
     bool WaitForEnd(std::chrono::milliseconds timeout) const;
 
     // Replaces the plan walk's handlers; call before start().
@@ -88,6 +89,7 @@ private:
     void Cleanup(End& end);
     void ReportRunFailure(const QString& message);
     void MarkEnded(End end);
+    void PublishEnd();
 
     // The reporting operations, carried out on the front end's thread.
     void AppendLog();
@@ -150,7 +152,7 @@ private:
     // The end, published once the run body has returned.
     mutable std::mutex m_endMutex;
     mutable std::condition_variable m_endReached;
-    bool m_ended = false;  // guarded by m_endMutex, as are the two below
+    bool m_ended = false;  // finished() emitted; guarded by m_endMutex, as are the three below
     End m_end = End::NotEnded;
     QString m_result;
     long m_connections = 0;

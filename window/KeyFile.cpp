@@ -44,14 +44,14 @@ Decoded Decode(const QByteArray& bytes)
 QByteArray Encode(const QString& text, Encoding encoding)
 {
     switch (encoding) {
-    case Encoding::Utf8:
-        return kUtf8Bom + encodeWith(QStringConverter::Utf8, text);
-    case Encoding::Utf16LE:
-        return kUtf16LEBom + encodeWith(QStringConverter::Utf16LE, text);
-    case Encoding::Utf16BE:
-        return kUtf16BEBom + encodeWith(QStringConverter::Utf16BE, text);
-    case Encoding::SystemCodePage:
-        break;
+        case Encoding::Utf8:
+            return kUtf8Bom + encodeWith(QStringConverter::Utf8, text);
+        case Encoding::Utf16LE:
+            return kUtf16LEBom + encodeWith(QStringConverter::Utf16LE, text);
+        case Encoding::Utf16BE:
+            return kUtf16BEBom + encodeWith(QStringConverter::Utf16BE, text);
+        case Encoding::SystemCodePage:
+            break;
     }
     return platform::ToSystemCodePage(text);
 }

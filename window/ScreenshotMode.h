@@ -12,7 +12,7 @@ class TMainForm;
 namespace screenshot {
 
 struct Request {
-    QString file;     // empty: no screenshot
+    QString file;      // empty: no screenshot
     int delayMs = -1;  // < 0: when the run has ended
 };
 

@@ -33,17 +33,17 @@ QString Caption()
 QString Message(Problem problem)
 {
     switch (problem) {
-    case Problem::None:
-        return {};
-    case Problem::InsideArchive:
-        return u"Вы запустили программу изнутри архива!\r\n"_s + kExtractHint;
-    case Problem::TempFolder:
-        return u"Программа запущена из временной папки!\r\nСкорее всего, Вы запустили программу изнутри архива.\r\n"_s +
-               kExtractHint;
-    case Problem::TlsMissing:
-        return u"Программа не обнаружила необходимые для работы файлы!\r\nВероятно, Вы запустили программу изнутри "
-               u"архива!\r\n"_s +
-               kExtractHint;
+        case Problem::None:
+            return {};
+        case Problem::InsideArchive:
+            return u"Вы запустили программу изнутри архива!\r\n"_s + kExtractHint;
+        case Problem::TempFolder:
+            return u"Программа запущена из временной папки!\r\nСкорее всего, Вы запустили программу изнутри архива.\r\n"_s +
+                   kExtractHint;
+        case Problem::TlsMissing:
+            return u"Программа не обнаружила необходимые для работы файлы!\r\nВероятно, Вы запустили программу изнутри "
+                   u"архива!\r\n"_s +
+                   kExtractHint;
     }
     return {};
 }

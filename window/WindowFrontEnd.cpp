@@ -9,8 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-WindowFrontEnd::WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientProgressBar& bar,
-                               QList<QWidget*> inputs)
+WindowFrontEnd::WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientProgressBar& bar, QList<QWidget*> inputs)
     : m_context(context), m_log(log), m_bar(bar), m_inputs(std::move(inputs))
 {
 }
@@ -21,7 +20,8 @@ void WindowFrontEnd::invoke(const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(&m_context, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 void WindowFrontEnd::clearLog()

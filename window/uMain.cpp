@@ -48,8 +48,8 @@ QFont formFont(int pixelSize)
 {
     // Tahoma where it exists; otherwise a sans-serif of about its width.
     QFont font;
-    font.setFamilies({u"Tahoma"_s, u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s, u"Arial"_s,
-                      u"DejaVu Sans"_s});
+    font.setFamilies(
+        {u"Tahoma"_s, u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s, u"Arial"_s, u"DejaVu Sans"_s});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
@@ -223,8 +223,9 @@ void TMainForm::createControls()
     // desktop. Set once the boxes hold their controls: a box styled before its
     // children exist hands them the application's font instead of the window's.
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
-        box->setStyleSheet(u"QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-                           u"QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"_s);
+        box->setStyleSheet(
+            u"QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+            u"QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"_s);
     }
 
     ProgressBar = new GradientProgressBar(this);
@@ -262,11 +263,22 @@ void TMainForm::createControls()
 
 void TMainForm::setTabOrder()
 {
-    const QList<QWidget*> order{StartButton,        KeysMemo,         PauseButton,   StopButton,
-                                LogsMemo,           IntervalSpinEdit, NotStructuredCheckBox,
-                                StructuredCheckBox, FZ44CheckBox,     FZ223CheckBox, FZ94CheckBox,
-                                YearFromSpinEdit,   YearToSpinEdit,   FilterStatusCheckBox,
-                                Keys2Memo,          FilterKeys2CheckBox};
+    const QList<QWidget*> order{StartButton,
+                                KeysMemo,
+                                PauseButton,
+                                StopButton,
+                                LogsMemo,
+                                IntervalSpinEdit,
+                                NotStructuredCheckBox,
+                                StructuredCheckBox,
+                                FZ44CheckBox,
+                                FZ223CheckBox,
+                                FZ94CheckBox,
+                                YearFromSpinEdit,
+                                YearToSpinEdit,
+                                FilterStatusCheckBox,
+                                Keys2Memo,
+                                FilterKeys2CheckBox};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -278,21 +290,21 @@ void TMainForm::placeControls()
     for (const Placement& p : std::as_const(m_placements)) {
         QRect r = p.design;
         switch (p.anchor) {
-        case Anchor::TopLeft:
-            break;
-        case Anchor::BottomLeft:
-            r.translate(0, dy);
-            break;
-        case Anchor::GrowDown:
-            r.setHeight(r.height() + dy);
-            break;
-        case Anchor::GrowDownRight:
-            r.setSize({r.width() + dx, r.height() + dy});
-            break;
-        case Anchor::Bottom:
-            r.translate(0, dy);
-            r.setWidth(r.width() + dx);
-            break;
+            case Anchor::TopLeft:
+                break;
+            case Anchor::BottomLeft:
+                r.translate(0, dy);
+                break;
+            case Anchor::GrowDown:
+                r.setHeight(r.height() + dy);
+                break;
+            case Anchor::GrowDownRight:
+                r.setSize({r.width() + dx, r.height() + dy});
+                break;
+            case Anchor::Bottom:
+                r.translate(0, dy);
+                r.setWidth(r.width() + dx);
+                break;
         }
         p.widget->setGeometry(r);
     }
@@ -336,8 +348,7 @@ void TMainForm::FormShow()
     StartButton->setFocus();
 }
 
-void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding,
-                            bool& readFailed)
+void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed)
 {
     const QString path = m_settings.folder + fileName;
     if (!QFileInfo::exists(path))
@@ -345,8 +356,9 @@ void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfil
     const keyfile::ReadResult read = keyfile::Read(path);
     if (!read.ok) {
         readFailed = true;
-        addLine(u"Не удалось прочитать файл \"%1\": %2. Список оставлен прежним, а файл не будет перезаписан "
-                u"при закрытии программы."_s.arg(fileName, read.error));
+        addLine(
+            u"Не удалось прочитать файл \"%1\": %2. Список оставлен прежним, а файл не будет перезаписан "
+            u"при закрытии программы."_s.arg(fileName, read.error));
         return;
     }
     box.setPlainText(read.content.text);
@@ -407,13 +419,16 @@ void TMainForm::endRunBeforeExit()
 
 bool TMainForm::RunIsActive() const
 {
-    return m_run && !m_runFinished && !m_run->isFinished();
+    // isFinished() is asked of a live run only: the QPointer is cleared when the
+    // run releases itself, and that happens on this thread.
+    return m_run && !m_run->isFinished();
 }
 
-void TMainForm::onRunFinished()
+void TMainForm::onRunFinished(quint64 serial)
 {
-    m_runFinished = true;
-    Q_EMIT RunEnded();
+    // A run's finished() arrives queued; by then a newer run may be the current one.
+    if (serial == m_runSerial)
+        Q_EMIT RunEnded();
 }
 
 ControlSnapshot TMainForm::TakeSnapshot() const
@@ -445,9 +460,9 @@ void TMainForm::StartButtonClick()
     }
     auto* run = new TScraper(TakeSnapshot(), m_settings, *m_frontEnd, this);
     run->SetFreeOnTerminate(true);
-    connect(run, &QThread::finished, this, &TMainForm::onRunFinished);
+    const quint64 serial = ++m_runSerial;
+    connect(run, &QThread::finished, this, [this, serial] { onRunFinished(serial); });
     m_run = run;
-    m_runFinished = false;
     run->start();
 }
 

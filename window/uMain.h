@@ -30,9 +30,9 @@ struct ControlSnapshot;
 // "keys2.txt"; on closing it writes both lists back and ends a run still under
 // way before the program ends.
 //
-// One run works at a time. The window holds the current run in a QPointer and
-// learns of its end through QThread::finished(), and never touches it once it
-// has finished.
+// One run works at a time. The window holds the current run in a QPointer
+// (cleared when the run releases itself), asks its thread whether it has
+// finished, and never pauses or stops it once it has.
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -94,7 +94,7 @@ public:
     ControlSnapshot TakeSnapshot() const;
 
 Q_SIGNALS:
-    // The current run has finished (its QThread::finished() has arrived).
+    // The current run has finished (its QThread::finished() has arrived here).
     void RunEnded();
 
 protected:
@@ -123,17 +123,16 @@ private:
 
     void FormClose();
     void loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed);
-    void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
-                     bool readFailed);
+    void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding, bool readFailed);
     void endRunBeforeExit();
-    void onRunFinished();
+    void onRunFinished(quint64 serial);
 
     RunSettings m_settings;
     std::unique_ptr<WindowFrontEnd> m_frontEnd;
     QList<Placement> m_placements;
 
     QPointer<TScraper> m_run;
-    bool m_runFinished = true;
+    quint64 m_runSerial = 0;  // counts the runs started
 
     keyfile::Encoding m_keysEncoding = keyfile::Encoding::SystemCodePage;
     keyfile::Encoding m_keys2Encoding = keyfile::Encoding::SystemCodePage;

@@ -64,18 +64,18 @@ void KeyFileTest::decodesByByteOrderMark_data()
     QTest::addColumn<Encoding>("encoding");
 
     QTest::newRow("UTF-8 with mark") << bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87, 0x0D,
-                                              0x0A, 0x31, 0x32})
+                                               0x0A, 0x31, 0x32})
                                      << u"Ключ\r\n12"_s << Encoding::Utf8;
     QTest::newRow("UTF-16 LE with mark") << bytes({0xFF, 0xFE, 0x1A, 0x04, 0x3B, 0x04, 0x4E, 0x04, 0x47, 0x04, 0x0D,
-                                                  0x00, 0x0A, 0x00, 0x31, 0x00, 0x32, 0x00})
+                                                   0x00, 0x0A, 0x00, 0x31, 0x00, 0x32, 0x00})
                                          << u"Ключ\r\n12"_s << Encoding::Utf16LE;
     QTest::newRow("UTF-16 BE with mark") << bytes({0xFE, 0xFF, 0x04, 0x1A, 0x04, 0x3B, 0x04, 0x4E, 0x04, 0x47, 0x00,
-                                                  0x0D, 0x00, 0x0A, 0x00, 0x31, 0x00, 0x32})
+                                                   0x0D, 0x00, 0x0A, 0x00, 0x31, 0x00, 0x32})
                                          << u"Ключ\r\n12"_s << Encoding::Utf16BE;
-    QTest::newRow("8-bit, no mark") << QByteArray("7707083893\r\n5260000000\r\n")
-                                    << u"7707083893\r\n5260000000\r\n"_s << Encoding::SystemCodePage;
-    QTest::newRow("8-bit letters, no mark") << platform::ToSystemCodePage(u"ключ"_s) << u"ключ"_s
-                                            << Encoding::SystemCodePage;
+    QTest::newRow("8-bit, no mark") << QByteArray("7707083893\r\n5260000000\r\n") << u"7707083893\r\n5260000000\r\n"_s
+                                    << Encoding::SystemCodePage;
+    QTest::newRow("8-bit letters, no mark")
+        << platform::ToSystemCodePage(u"ключ"_s) << u"ключ"_s << Encoding::SystemCodePage;
     QTest::newRow("only a UTF-8 mark") << bytes({0xEF, 0xBB, 0xBF}) << QString() << Encoding::Utf8;
     QTest::newRow("empty file") << QByteArray() << QString() << Encoding::SystemCodePage;
     QTest::newRow("half a mark") << QByteArray("\xEF\xBB", 2) << platform::FromSystemCodePage("\xEF\xBB")
@@ -98,8 +98,7 @@ void KeyFileTest::encodesWithTheLoadedMark_data()
     QTest::addColumn<Encoding>("encoding");
     QTest::addColumn<QByteArray>("file");
 
-    QTest::newRow("UTF-8") << u"ю\r\n1"_s << Encoding::Utf8
-                           << bytes({0xEF, 0xBB, 0xBF, 0xD1, 0x8E, 0x0D, 0x0A, 0x31});
+    QTest::newRow("UTF-8") << u"ю\r\n1"_s << Encoding::Utf8 << bytes({0xEF, 0xBB, 0xBF, 0xD1, 0x8E, 0x0D, 0x0A, 0x31});
     QTest::newRow("UTF-16 LE") << u"ю\r\n1"_s << Encoding::Utf16LE
                                << bytes({0xFF, 0xFE, 0x4E, 0x04, 0x0D, 0x00, 0x0A, 0x00, 0x31, 0x00});
     QTest::newRow("UTF-16 BE") << u"ю\r\n1"_s << Encoding::Utf16BE

@@ -41,6 +41,12 @@ bool matches(const QString& line, const QString& messagePattern)
     return QRegularExpression(kStamp + messagePattern + u"$"_s).match(line).hasMatch();
 }
 
+QString lastLine(const TMainForm& form)
+{
+    const QStringList lines = logLines(form);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
 int indexOfMatch(const QStringList& lines, const QString& messagePattern, int from = 0)
 {
     for (int i = from; i < lines.size(); ++i) {
@@ -52,9 +58,18 @@ int indexOfMatch(const QStringList& lines, const QString& messagePattern, int fr
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
 {
-    return {f.KeysMemo,         f.Keys2Memo,      f.StartButton,         f.StructuredCheckBox,
-            f.NotStructuredCheckBox, f.FZ44CheckBox, f.FZ223CheckBox,    f.FZ94CheckBox,
-            f.YearFromSpinEdit, f.YearToSpinEdit, f.FilterKeys2CheckBox, f.FilterStatusCheckBox};
+    return {f.KeysMemo,
+            f.Keys2Memo,
+            f.StartButton,
+            f.StructuredCheckBox,
+            f.NotStructuredCheckBox,
+            f.FZ44CheckBox,
+            f.FZ223CheckBox,
+            f.FZ94CheckBox,
+            f.YearFromSpinEdit,
+            f.YearToSpinEdit,
+            f.FilterKeys2CheckBox,
+            f.FilterStatusCheckBox};
 }
 
 // 1: all enabled, 0: all disabled, -1: mixed.
@@ -92,6 +107,7 @@ QList<QByteArray> tableLines(const QString& path)
     if (!bytes.endsWith("\r\n"))
         return {};
     bytes.chop(2);
+    bytes.replace("\r\n", "\n");
     return bytes.split('\n');
 }
 
@@ -109,20 +125,19 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
 {
     testsupport::DemoPortal portal;
     testsupport::TempFolder folder;
+    // Each change of the log, with the state of the inputs at that moment.
+    QList<QPair<QString, int>> changes;
     TestForm form(testsupport::portalRunSettings(portal, folder.path()));
     form.show();
     QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
 
-    // Each change of the log, with the state of the inputs at that moment.
-    QList<QPair<QString, int>> changes;
-    connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
-        const QStringList lines = logLines(form);
-        changes.append({lines.isEmpty() ? QString() : lines.last(), inputsState(form)});
+    const QMetaObject::Connection watch = connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
+        changes.append({lastLine(form), inputsState(form)});
     });
-
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QVERIFY(form.RunIsActive());
     QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    disconnect(watch);
     QCOMPARE(inputsState(form), 1);
 
     // The log, step by step.
@@ -184,7 +199,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QVERIFY(form.RunIsActive());
     QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
-    QVERIFY(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0);
+    QVERIFY2(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0, qPrintable(logLines(form).join(u'\n')));
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
 }
 
@@ -219,7 +234,7 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
     TestForm form(testsupport::portalRunSettings(portal, cut.path()));
     form.show();
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(logLines(form).last().contains(lastPlanId), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastLine(form).contains(lastPlanId), kTimeoutMs);
     QVERIFY(form.RunIsActive());
 
     QVERIFY(form.close());

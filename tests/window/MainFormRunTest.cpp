@@ -53,9 +53,18 @@ int linesMatching(const QStringList& lines, const QString& message)
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
 {
-    return {f.KeysMemo,         f.Keys2Memo,           f.StartButton,  f.StructuredCheckBox,
-            f.NotStructuredCheckBox, f.FZ44CheckBox,   f.FZ223CheckBox, f.FZ94CheckBox,
-            f.YearFromSpinEdit, f.YearToSpinEdit,      f.FilterKeys2CheckBox, f.FilterStatusCheckBox};
+    return {f.KeysMemo,
+            f.Keys2Memo,
+            f.StartButton,
+            f.StructuredCheckBox,
+            f.NotStructuredCheckBox,
+            f.FZ44CheckBox,
+            f.FZ223CheckBox,
+            f.FZ94CheckBox,
+            f.YearFromSpinEdit,
+            f.YearToSpinEdit,
+            f.FilterKeys2CheckBox,
+            f.FilterStatusCheckBox};
 }
 
 bool inputsEnabled(const TMainForm& f, bool enabled)
@@ -77,6 +86,7 @@ private Q_SLOTS:
     void cleanup();
 
     void startLocksInputsAndRefusesSecondStart();
+    void startRightAfterRunEndsTracksTheNewRun();
     void pauseTwiceLogsPauseThenResume();
     void stopOnHeldRunLogsOnlyStop();
     void closingWhileRunWorksEndsIt();
@@ -158,6 +168,27 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
     QVERIFY(lines.last().contains(u"Работа завершена, лог записан в log-"_s));
     // The run released itself.
     QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<TScraper*>().isEmpty(), kTimeoutMs);
+}
+
+void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
+{
+    startHangingRun();
+    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    endRun();
+    // Start again at once: the first run's finished() may still be on its way,
+    // and must not end the second run in the window's eyes.
+    m_portal->holdAgain();
+    const int connections = m_portal->connections();
+    m_form->StartButtonClick();
+    QVERIFY(m_form->RunIsActive());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > connections, kTimeoutMs);
+    QVERIFY(m_form->RunIsActive());
+    QVERIFY(inputsEnabled(*m_form, false));
+    QCOMPARE(ended.size(), 1);
+    m_portal->cutAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kTimeoutMs);
 }
 
 void MainFormRunTest::pauseTwiceLogsPauseThenResume()

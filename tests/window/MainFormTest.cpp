@@ -137,18 +137,17 @@ void MainFormTest::controls_data()
 
     QTest::newRow("Label1") << u"Label1"_s << u"QLabel"_s << u"Ключи для поиска на сайте"_s << true << -1;
     QTest::newRow("KeysMemo") << u"KeysMemo"_s << u"QPlainTextEdit"_s << u"7530000048"_s << true << -1;
-    QTest::newRow("Label2") << u"Label2"_s << u"QLabel"_s << u"Ключи для поиска в \"Предмет договора\""_s << true
-                            << -1;
+    QTest::newRow("Label2") << u"Label2"_s << u"QLabel"_s << u"Ключи для поиска в \"Предмет договора\""_s << true << -1;
     QTest::newRow("Keys2Memo") << u"Keys2Memo"_s << u"QPlainTextEdit"_s
                                << u"гражданской ответственности\nосвидетельствование"_s << true << -1;
     QTest::newRow("FilterKeys2CheckBox") << u"FilterKeys2CheckBox"_s << u"QCheckBox"_s
                                          << u"Фильтровать \"предмет договора\""_s << true << 0;
     QTest::newRow("Label3") << u"Label3"_s << u"QLabel"_s << u"Логи"_s << true << -1;
     QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"QGroupBox"_s << u"Тип записи в реестре"_s << true << -1;
-    QTest::newRow("StructuredCheckBox") << u"StructuredCheckBox"_s << u"QCheckBox"_s << u"Структурированный"_s
-                                        << true << 1;
-    QTest::newRow("NotStructuredCheckBox") << u"NotStructuredCheckBox"_s << u"QCheckBox"_s
-                                           << u"Неструктурированный"_s << true << 1;
+    QTest::newRow("StructuredCheckBox") << u"StructuredCheckBox"_s << u"QCheckBox"_s << u"Структурированный"_s << true
+                                        << 1;
+    QTest::newRow("NotStructuredCheckBox")
+        << u"NotStructuredCheckBox"_s << u"QCheckBox"_s << u"Неструктурированный"_s << true << 1;
     QTest::newRow("GroupBox3") << u"GroupBox3"_s << u"QGroupBox"_s << u"Финансовый год планирования"_s << true << -1;
     QTest::newRow("Label8") << u"Label8"_s << u"QLabel"_s << u"от"_s << true << -1;
     QTest::newRow("Label9") << u"Label9"_s << u"QLabel"_s << u"до"_s << true << -1;
@@ -156,8 +155,8 @@ void MainFormTest::controls_data()
     QTest::newRow("FZ44CheckBox") << u"FZ44CheckBox"_s << u"QCheckBox"_s << u"44-ФЗ"_s << true << 1;
     QTest::newRow("FZ223CheckBox") << u"FZ223CheckBox"_s << u"QCheckBox"_s << u"223-ФЗ"_s << true << 1;
     QTest::newRow("FZ94CheckBox") << u"FZ94CheckBox"_s << u"QCheckBox"_s << u"94-ФЗ"_s << false << 0;
-    QTest::newRow("FilterStatusCheckBox") << u"FilterStatusCheckBox"_s << u"QCheckBox"_s
-                                          << u"Выгружать только со статусом \"Размещена\""_s << false << 0;
+    QTest::newRow("FilterStatusCheckBox")
+        << u"FilterStatusCheckBox"_s << u"QCheckBox"_s << u"Выгружать только со статусом \"Размещена\""_s << false << 0;
     QTest::newRow("StartButton") << u"StartButton"_s << u"QPushButton"_s << u"СТАРТ"_s << true << -1;
     QTest::newRow("PauseButton") << u"PauseButton"_s << u"QPushButton"_s << u"пауза"_s << true << -1;
     QTest::newRow("StopButton") << u"StopButton"_s << u"QPushButton"_s << u"стоп"_s << true << -1;
@@ -221,13 +220,11 @@ void MainFormTest::placesAtDesignSize()
     QCOMPARE(form.Label3->pos(), QPoint(416, 8));
     // Check boxes take their place and height; their width is at least the
     // designed one and grows only when a wider font would cut their text.
-    const QList<QPair<QCheckBox*, QRect>> boxes{{form.FilterKeys2CheckBox, {187, 282, 197, 17}},
-                                                {form.StructuredCheckBox, {8, 20, 125, 17}},
-                                                {form.NotStructuredCheckBox, {160, 20, 138, 17}},
-                                                {form.FZ44CheckBox, {8, 16, 49, 17}},
-                                                {form.FZ223CheckBox, {69, 16, 53, 17}},
-                                                {form.FZ94CheckBox, {136, 16, 53, 17}},
-                                                {form.FilterStatusCheckBox, {8, 404, 245, 17}}};
+    const QList<QPair<QCheckBox*, QRect>> boxes{
+        {form.FilterKeys2CheckBox, {187, 282, 197, 17}},  {form.StructuredCheckBox, {8, 20, 125, 17}},
+        {form.NotStructuredCheckBox, {160, 20, 138, 17}}, {form.FZ44CheckBox, {8, 16, 49, 17}},
+        {form.FZ223CheckBox, {69, 16, 53, 17}},           {form.FZ94CheckBox, {136, 16, 53, 17}},
+        {form.FilterStatusCheckBox, {8, 404, 245, 17}}};
     for (const auto& [box, design] : boxes) {
         QCOMPARE(box->pos(), design.topLeft());
         QCOMPARE(box->height(), design.height());
@@ -307,11 +304,21 @@ void MainFormTest::anchorsFollowResize()
 void MainFormTest::tabOrder()
 {
     TestForm& form = showForm();
-    const QList<QWidget*> expected{form.StartButton,          form.KeysMemo,          form.PauseButton,
-                                   form.StopButton,           form.LogsMemo,          form.IntervalSpinEdit,
-                                   form.NotStructuredCheckBox, form.StructuredCheckBox, form.FZ44CheckBox,
-                                   form.FZ223CheckBox,        form.FZ94CheckBox,      form.YearFromSpinEdit,
-                                   form.YearToSpinEdit,       form.FilterStatusCheckBox, form.Keys2Memo,
+    const QList<QWidget*> expected{form.StartButton,
+                                   form.KeysMemo,
+                                   form.PauseButton,
+                                   form.StopButton,
+                                   form.LogsMemo,
+                                   form.IntervalSpinEdit,
+                                   form.NotStructuredCheckBox,
+                                   form.StructuredCheckBox,
+                                   form.FZ44CheckBox,
+                                   form.FZ223CheckBox,
+                                   form.FZ94CheckBox,
+                                   form.YearFromSpinEdit,
+                                   form.YearToSpinEdit,
+                                   form.FilterStatusCheckBox,
+                                   form.Keys2Memo,
                                    form.FilterKeys2CheckBox};
     // Walk the focus chain once round, over the widgets that Tab can reach; a spin
     // box's inner editor counts as the box.
@@ -400,15 +407,16 @@ void MainFormTest::keyFilesRoundTrip_data()
 
     // "ИНН\r\n77\r\n": И U+0418, Н U+041D.
     QTest::newRow("UTF-8 with mark") << bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x98, 0xD0, 0x9D, 0xD0, 0x9D, 0x0D, 0x0A, 0x37,
-                                              0x37, 0x0D, 0x0A})
+                                               0x37, 0x0D, 0x0A})
                                      << u"ИНН\n77\n"_s;
     QTest::newRow("UTF-16 LE with mark") << bytes({0xFF, 0xFE, 0x18, 0x04, 0x1D, 0x04, 0x1D, 0x04, 0x0D, 0x00, 0x0A,
-                                                  0x00, 0x37, 0x00, 0x37, 0x00})
+                                                   0x00, 0x37, 0x00, 0x37, 0x00})
                                          << u"ИНН\n77"_s;
     QTest::newRow("UTF-16 BE with mark") << bytes({0xFE, 0xFF, 0x04, 0x18, 0x04, 0x1D, 0x04, 0x1D, 0x00, 0x0D, 0x00,
-                                                  0x0A, 0x00, 0x37, 0x00, 0x37})
+                                                   0x0A, 0x00, 0x37, 0x00, 0x37})
                                          << u"ИНН\n77"_s;
-    QTest::newRow("8-bit without mark") << QByteArray("7707083893\r\n 5260000000 \r\n") << u"7707083893\n 5260000000 \n"_s;
+    QTest::newRow("8-bit without mark") << QByteArray("7707083893\r\n 5260000000 \r\n")
+                                        << u"7707083893\n 5260000000 \n"_s;
     QTest::newRow("no-break space kept") << bytes({0xEF, 0xBB, 0xBF, 0x31, 0xC2, 0xA0, 0x32}) << u"1\u00A02"_s;
 }
 

@@ -37,6 +37,9 @@ public:
         }
     }
 
+    // New connections are held again (those already cut stay cut).
+    void holdAgain() { m_cutting = false; }
+
 private:
     QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_sockets;

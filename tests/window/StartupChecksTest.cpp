@@ -32,8 +32,7 @@ void StartupChecksTest::firstFailingCheckWins_data()
     QTest::newRow("Rar$ wins over missing TLS") << u"/home/ivan/Rar$EX01/"_s << false << Problem::InsideArchive;
     QTest::newRow("rar$ in lower case is no archive") << u"C:\\rar$x\\"_s << true << Problem::None;
     QTest::newRow("RAR$ in capitals is no archive") << u"C:\\RAR$x\\"_s << true << Problem::None;
-    QTest::newRow("Temp folder") << u"C:\\Users\\ivan\\AppData\\Local\\Temp\\7zO1\\"_s << true
-                                 << Problem::TempFolder;
+    QTest::newRow("Temp folder") << u"C:\\Users\\ivan\\AppData\\Local\\Temp\\7zO1\\"_s << true << Problem::TempFolder;
     QTest::newRow("TEMP in capitals") << u"C:\\TEMP\\harvester\\"_s << true << Problem::TempFolder;
     QTest::newRow("temp in lower case") << u"D:\\temp\\"_s << true << Problem::TempFolder;
     QTest::newRow("Temp as the last folder") << u"C:\\Temp\\"_s << true << Problem::TempFolder;
@@ -65,10 +64,12 @@ void StartupChecksTest::messagesAreTheOperatorsTexts()
     QCOMPARE(startup::Message(Problem::InsideArchive), u"Вы запустили программу изнутри архива!\r\n"_s + hint);
     QCOMPARE(startup::Message(Problem::TempFolder),
              u"Программа запущена из временной папки!\r\nСкорее всего, Вы запустили программу изнутри "
-             u"архива.\r\n"_s + hint);
+             u"архива.\r\n"_s +
+                 hint);
     QCOMPARE(startup::Message(Problem::TlsMissing),
              u"Программа не обнаружила необходимые для работы файлы!\r\nВероятно, Вы запустили программу изнутри "
-             u"архива!\r\n"_s + hint);
+             u"архива!\r\n"_s +
+                 hint);
 }
 
 QTEST_APPLESS_MAIN(StartupChecksTest)

@@ -20,7 +20,8 @@ protected:
 };
 
 // Settings for a window whose program folder is folder (a separator is added).
-inline RunSettings FormSettings(const QString& folder, const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
+inline RunSettings FormSettings(const QString& folder,
+                                const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
 {
     RunSettings settings;
     settings.portalBase = portalBase;

@@ -13,14 +13,14 @@ QString resultPage(int entries)
 {
     QString page = u"<html><div class=\"search-results__total\">"_s + QString::number(entries) + u" записей</div>"_s;
     for (int i = 0; i < entries; ++i) {
-        page += u"<div class=\"search-registry-entry-block box-shadow-search-input\">"
-                u"<div class=\"registry-entry__header\"><div class=\"registry-entry__header-mid__number\">"
-                u"<a href=\"/epz/orderplan/purchase-plan/card/common-info.html?guid="_s +
-                QString::number(i) +
-                u"&amp;regNumber=2230000000"_s + QString::number(i) +
-                u"\" target=\"_blank\">№ 2230000000</a></div></div><div class=\"registry-entry__body\">"
-                u"Заказчик: ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ — план закупки товаров, работ, услуг на "
-                u"2024 год и плановый период</div></div>"_s;
+        page +=
+            u"<div class=\"search-registry-entry-block box-shadow-search-input\">"
+            u"<div class=\"registry-entry__header\"><div class=\"registry-entry__header-mid__number\">"
+            u"<a href=\"/epz/orderplan/purchase-plan/card/common-info.html?guid="_s +
+            QString::number(i) + u"&amp;regNumber=2230000000"_s + QString::number(i) +
+            u"\" target=\"_blank\">№ 2230000000</a></div></div><div class=\"registry-entry__body\">"
+            u"Заказчик: ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ — план закупки товаров, работ, услуг на "
+            u"2024 год и плановый период</div></div>"_s;
     }
     return page + u"<ul class=\"pages\"><li class=\"page\"><a class=\"page__link_active\">1</a></li></ul></html>"_s;
 }

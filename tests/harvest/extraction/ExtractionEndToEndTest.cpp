@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -270,13 +271,10 @@ TEST_F(ExtractionEndToEndTest, LinkWithGuidAndPlanNumberGoesThroughBothExtractio
                              u" не найден идентификатор печатной формы: печатная форма не загружается"_s));
     EXPECT_TRUE(log.contains(u"На странице плана "_s + url(path) +
                              u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s));
-    // The plan walk: maximum 1, then one step per extraction.
+    // The plan walk: maximum 1 (one link), then one step per extraction.
     const auto reports = m_frontEnd.reports();
-    const auto walk = std::find(reports.begin(), reports.end(), std::make_pair(0, 1));
-    ASSERT_NE(walk, reports.end());
-    ASSERT_GE(reports.end() - walk, 3);
-    EXPECT_EQ(*(walk + 1), std::make_pair(1, 1));
-    EXPECT_EQ(*(walk + 2), std::make_pair(2, 1));
+    const std::vector<std::pair<int, int>> walk = {{0, 1}, {1, 1}, {2, 1}};
+    EXPECT_NE(std::search(reports.begin(), reports.end(), walk.begin(), walk.end()), reports.end());
     // The purchase plan's copy is named after its registry number; the plan
     // number "P7&regNumber=2210001" is not asked for, so no copy bears it.
     EXPECT_EQ(folderFile(u"2210001.html"_s), FixtureBytes(u"purchase/printform.html"_s));

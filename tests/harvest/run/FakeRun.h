@@ -14,10 +14,10 @@
 class FakeRun : public RunContext {
 public:
     struct Response {
-        QString page;         // returned when failure is empty
-        QString failure;      // the request fails with this message
-        long status = 200;    // the status the failed or answered request leaves
-        bool stop = false;    // the run is terminated at this request
+        QString page;       // returned when failure is empty
+        QString failure;    // the request fails with this message
+        long status = 200;  // the status the failed or answered request leaves
+        bool stop = false;  // the run is terminated at this request
     };
 
     static Response page(const QString& text) { return {text, {}, 200, false}; }
@@ -64,7 +64,7 @@ public:
     void ReportResult(const QString& result) override
     {
         log.append(result.contains(QStringLiteral("ERROR")) ? QStringLiteral("Ошибка: ") + result
-                                                             : QStringLiteral("Сбор данных завершен"));
+                                                            : QStringLiteral("Сбор данных завершен"));
     }
     void StepProgress() override {}
     output::PositionsTable& Table() override { throw std::logic_error("not used by the search"); }

@@ -18,12 +18,12 @@ TEST_P(ElapsedTest, IsTakenModuloTwoToThe32)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElapsedTest,
-                         testing::Values(ElapsedCase{5000, 1000, 4000},           // plain
-                                         ElapsedCase{1000, 1000, 0},              // same tick
-                                         ElapsedCase{5, 0xFFFFFFF0u, 21},         // across the wrap
-                                         ElapsedCase{0, 0xFFFFFFFFu, 1},          // just across
+                         testing::Values(ElapsedCase{5000, 1000, 4000},                       // plain
+                                         ElapsedCase{1000, 1000, 0},                          // same tick
+                                         ElapsedCase{5, 0xFFFFFFF0u, 21},                     // across the wrap
+                                         ElapsedCase{0, 0xFFFFFFFFu, 1},                      // just across
                                          ElapsedCase{0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu},  // "before": huge
-                                         ElapsedCase{123456, 0, 123456}));        // from zero
+                                         ElapsedCase{123456, 0, 123456}));                    // from zero
 
 TEST(IntervalTest, SecondsTimesAThousandNeverNegative)
 {

@@ -35,19 +35,19 @@ TEST_P(ProxyFromFileTest, FirstLineGivesHostAndPortAsTheyStand)
     EXPECT_EQ(proxy->port, GetParam().port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProxyFromFileTest,
-    testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:8888", u"127.0.0.1"_s, u"8888"_s},
-                    ProxyCase{"CrLfAndMoreLines", "proxy.local:3128\r\nignored:1\r\n", u"proxy.local"_s, u"3128"_s},
-                    ProxyCase{"CrOnly", "h:1\rx:2", u"h"_s, u"1"_s},
-                    ProxyCase{"SecondColonStaysInPort", "h:8080:9", u"h"_s, u"8080:9"_s},
-                    ProxyCase{"BlanksKept", " h : 80 ", u" h "_s, u" 80 "_s},
-                    ProxyCase{"EmptyHost", ":80", QString(), u"80"_s},
-                    ProxyCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFh:81\n", u"h"_s, u"81"_s},
-                    ProxyCase{"NoColon", "127.0.0.1 8888", std::nullopt, {}},
-                    ProxyCase{"ColonOnSecondLineOnly", "\nh:80", std::nullopt, {}},
-                    ProxyCase{"Empty", "", std::nullopt, {}}),
-    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProxyFromFileTest,
+                         testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:8888", u"127.0.0.1"_s, u"8888"_s},
+                                         ProxyCase{"CrLfAndMoreLines", "proxy.local:3128\r\nignored:1\r\n",
+                                                   u"proxy.local"_s, u"3128"_s},
+                                         ProxyCase{"CrOnly", "h:1\rx:2", u"h"_s, u"1"_s},
+                                         ProxyCase{"SecondColonStaysInPort", "h:8080:9", u"h"_s, u"8080:9"_s},
+                                         ProxyCase{"BlanksKept", " h : 80 ", u" h "_s, u" 80 "_s},
+                                         ProxyCase{"EmptyHost", ":80", QString(), u"80"_s},
+                                         ProxyCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFh:81\n", u"h"_s, u"81"_s},
+                                         ProxyCase{"NoColon", "127.0.0.1 8888", std::nullopt, {}},
+                                         ProxyCase{"ColonOnSecondLineOnly", "\nh:80", std::nullopt, {}},
+                                         ProxyCase{"Empty", "", std::nullopt, {}}),
+                         [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST(TextFileLinesTest, SplitsLikeAListBox)
 {
@@ -62,8 +62,8 @@ TEST(ProxyValuesTest, PortMustBeANumberOfAPort)
 {
     EXPECT_EQ(ProxyPortNumber(u"8888"_s), std::optional<quint16>(8888));
     EXPECT_EQ(ProxyPortNumber(u"65535"_s), std::optional<quint16>(65535));
-    for (const QString& bad : {u""_s, u"0"_s, u"65536"_s, u" 80"_s, u"80 "_s, u"8080:9"_s, u"-1"_s, u"http"_s,
-                               u"123456"_s})
+    for (const QString& bad :
+         {u""_s, u"0"_s, u"65536"_s, u" 80"_s, u"80 "_s, u"8080:9"_s, u"-1"_s, u"http"_s, u"123456"_s})
         EXPECT_FALSE(ProxyPortNumber(bad).has_value()) << bad.toStdString();
 }
 
@@ -71,8 +71,8 @@ TEST(ProxyValuesTest, HostMustBeAPlainName)
 {
     for (const QString& good : {u"127.0.0.1"_s, u"proxy-1.corp.example"_s, u"my_proxy"_s})
         EXPECT_TRUE(IsProxyHostName(good)) << good.toStdString();
-    for (const QString& bad : {u""_s, u" h"_s, u"user@h"_s, u"h/path"_s, u"socks5"_s.prepend(u"x://"_s),
-                               u"h?x"_s, u"прокси"_s})
+    for (const QString& bad :
+         {u""_s, u" h"_s, u"user@h"_s, u"h/path"_s, u"socks5"_s.prepend(u"x://"_s), u"h?x"_s, u"прокси"_s})
         EXPECT_FALSE(IsProxyHostName(bad)) << bad.toStdString();
 }
 

@@ -29,9 +29,10 @@ QString resultPage(const QString& count, const QStringList& hrefs, std::optional
     for (const QString& href : hrefs)
         page += entry(href);
     if (next) {
-        page += u"<ul class=\"pages\"><li class=\"page\"><a class=\"page__link page__link_active\">x</a></li>"
-                u"<li class=\"page\"><a onclick=\"goToPage("_s +
-                *next + u")\">n</a></li></ul><img src=\"/img/arrow-prime.svg\">"_s;
+        page +=
+            u"<ul class=\"pages\"><li class=\"page\"><a class=\"page__link page__link_active\">x</a></li>"
+            u"<li class=\"page\"><a onclick=\"goToPage("_s +
+            *next + u")\">n</a></li></ul><img src=\"/img/arrow-prime.svg\">"_s;
     }
     return page + u"</html>"_s;
 }
@@ -52,16 +53,15 @@ protected:
 TEST_F(RegistrySearchTest, WalksEveryPageAndKeepsEachPlanOnce)
 {
     run.script = {
-        FakeRun::page(resultPage(u"5"_s,
-                                 {u"/epz/a?guid=AB&amp;r=1"_s, u"/epz/b?plan-number=7"_s, u"/EPZ/A?GUID=ab&amp;R=1"_s},
-                                 u"2"_s)),
+        FakeRun::page(resultPage(
+            u"5"_s, {u"/epz/a?guid=AB&amp;r=1"_s, u"/epz/b?plan-number=7"_s, u"/EPZ/A?GUID=ab&amp;R=1"_s}, u"2"_s)),
         FakeRun::page(resultPage(u"5"_s, {u"/epz/b?plan-number=7"_s, u"https://elsewhere.test/c?guid=C"_s})),
     };
     search();
 
-    EXPECT_EQ(links.links(), (QStringList{u"https://portal.test/epz/a?guid=AB&r=1"_s,
-                                          u"https://portal.test/epz/b?plan-number=7"_s,
-                                          u"https://elsewhere.test/c?guid=C"_s}));
+    EXPECT_EQ(links.links(),
+              (QStringList{u"https://portal.test/epz/a?guid=AB&r=1"_s, u"https://portal.test/epz/b?plan-number=7"_s,
+                           u"https://elsewhere.test/c?guid=C"_s}));
     const QStringList expected = {
         u"\r\nДелаем поиск по ключевой фразе <7530000048>"_s,
         u"Загружаем ссылку "_s + firstUrl(),
@@ -101,8 +101,7 @@ TEST_F(RegistrySearchTest, NoResultsAndUnexpectedAnswersEndWithNothing)
 
 TEST_F(RegistrySearchTest, MaintenanceStatusEndsTheWholeRun)
 {
-    run.script = {FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)),
-                  FakeRun::fail(u"Unknown"_s, 434)};
+    run.script = {FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::fail(u"Unknown"_s, 434)};
     EXPECT_THROW(search(), PortalUnderMaintenance);
     EXPECT_EQ(run.log.last(), u"Ошибка: ERROR На сайте проводятся работы, повторите сбор позже."_s);
     EXPECT_EQ(run.pauses, 0);
@@ -129,8 +128,8 @@ TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)
         FakeRun::page(resultPage(u"3"_s, {u"/a?guid=3"_s})),
     };
     search();
-    EXPECT_EQ(run.requested, (QStringList{firstUrl(), pageUrl(u"2"_s), pageUrl(u"3"_s), pageUrl(u"3"_s),
-                                          pageUrl(u"3"_s)}));
+    EXPECT_EQ(run.requested,
+              (QStringList{firstUrl(), pageUrl(u"2"_s), pageUrl(u"3"_s), pageUrl(u"3"_s), pageUrl(u"3"_s)}));
     EXPECT_EQ(run.pauses, 2);
     EXPECT_EQ(links.size(), 3);
     EXPECT_TRUE(run.log.contains(u"Ошибка: ERROR 7530000048: Internal Server Error"_s));

@@ -38,8 +38,7 @@ TEST(ResultCountTest, NoResultsTextWinsOverTheMarker)
 
 TEST(ResultCountTest, APageWithoutEitherIsNotTheExpectedAnswer)
 {
-    EXPECT_EQ(harvest::ReadResultCount(u"<html>502 Bad Gateway</html>"_s).kind,
-              harvest::ResultCount::Kind::NoAnswer);
+    EXPECT_EQ(harvest::ReadResultCount(u"<html>502 Bad Gateway</html>"_s).kind, harvest::ResultCount::Kind::NoAnswer);
     EXPECT_EQ(harvest::ReadResultCount(QString()).kind, harvest::ResultCount::Kind::NoAnswer);
 }
 
@@ -58,9 +57,9 @@ TEST(CutEntryLinksTest, MakesLinksAbsoluteAndReplacesAmpersandEntities)
                          entry(u"https://other.test/a?guid=AB&amp;regNumber=7"_s) +
                          entry(u"relative?guid=1&amp;amp;"_s) + u"<footer>"_s;
     const harvest::EntryLinks out = harvest::CutEntryLinks(page, kBase);
-    EXPECT_EQ(out.links, (QStringList{u"https://portal.test/epz/orderplan/pg2020/general-info.html?plan-number=202301&x=1"_s,
-                                      u"https://other.test/a?guid=AB&regNumber=7"_s,
-                                      u"relative?guid=1&amp;"_s}));
+    EXPECT_EQ(out.links,
+              (QStringList{u"https://portal.test/epz/orderplan/pg2020/general-info.html?plan-number=202301&x=1"_s,
+                           u"https://other.test/a?guid=AB&regNumber=7"_s, u"relative?guid=1&amp;"_s}));
 }
 
 TEST(CutEntryLinksTest, BlocksWithoutNumberOrHrefYieldNothing)

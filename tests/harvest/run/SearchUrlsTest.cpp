@@ -20,20 +20,19 @@ TEST_P(UrlEncodeTest, WritesEveryByteButLettersAndDigitsInPercentForm)
 }
 
 // Expected forms worked out from the UTF-8 bytes by hand.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UrlEncodeTest,
-    testing::Values(EncodeCase{"Inn", u"7530000048"_s, u"7530000048"_s},
-                    EncodeCase{"Letters", u"AbcXYZ09"_s, u"AbcXYZ09"_s},
-                    // И = U+0418 = D0 98, Н = U+041D = D0 9D
-                    EncodeCase{"Cyrillic", u"ИНН"_s, u"%D0%98%D0%9D%D0%9D"_s},
-                    EncodeCase{"Blank", u"a b"_s, u"a%20b"_s},
-                    EncodeCase{"LeadingBlank", u" 7530000048"_s, u"%207530000048"_s},
-                    EncodeCase{"UnreservedAreEncodedToo", u"-_.~"_s, u"%2D%5F%2E%7E"_s},
-                    EncodeCase{"PlusAndPercent", u"+%&="_s, u"%2B%25%26%3D"_s},
-                    // U+1F600 (a surrogate pair) = F0 9F 98 80
-                    EncodeCase{"FourByteCharacter", u"\U0001F600"_s, u"%F0%9F%98%80"_s},
-                    EncodeCase{"Empty", QString(), QString()}),
-    [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UrlEncodeTest,
+                         testing::Values(EncodeCase{"Inn", u"7530000048"_s, u"7530000048"_s},
+                                         EncodeCase{"Letters", u"AbcXYZ09"_s, u"AbcXYZ09"_s},
+                                         // И = U+0418 = D0 98, Н = U+041D = D0 9D
+                                         EncodeCase{"Cyrillic", u"ИНН"_s, u"%D0%98%D0%9D%D0%9D"_s},
+                                         EncodeCase{"Blank", u"a b"_s, u"a%20b"_s},
+                                         EncodeCase{"LeadingBlank", u" 7530000048"_s, u"%207530000048"_s},
+                                         EncodeCase{"UnreservedAreEncodedToo", u"-_.~"_s, u"%2D%5F%2E%7E"_s},
+                                         EncodeCase{"PlusAndPercent", u"+%&="_s, u"%2B%25%26%3D"_s},
+                                         // U+1F600 (a surrogate pair) = F0 9F 98 80
+                                         EncodeCase{"FourByteCharacter", u"\U0001F600"_s, u"%F0%9F%98%80"_s},
+                                         EncodeCase{"Empty", QString(), QString()}),
+                         [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 const QString kBase = u"https://portal.test"_s;
 const QString kFilterName =

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 
@@ -30,7 +31,9 @@ bool writeFile(const QString& path, BIO* bio)
 
 }  // namespace
 
-bool WriteCertificatePair(const QString& certPath, const QString& keyPath, const QByteArray& passphrase)
+namespace {
+
+bool writePair(const QString& certPath, const QString& keyPath, const QByteArray& passphrase, const char* altName)
 {
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertFree> cert(X509_new());
@@ -44,6 +47,13 @@ bool WriteCertificatePair(const QString& certPath, const QString& keyPath, const
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("client"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
+    if (altName != nullptr) {
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, altName);
+        if (ext == nullptr)
+            return false;
+        X509_add_ext(cert.get(), ext, -1);
+        X509_EXTENSION_free(ext);
+    }
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
         return false;
 
@@ -57,4 +67,16 @@ bool WriteCertificatePair(const QString& certPath, const QString& keyPath, const
             : PEM_write_bio_PKCS8PrivateKey(keyBio.get(), key.get(), EVP_aes_256_cbc(), passphrase.constData(),
                                             static_cast<int>(passphrase.size()), nullptr, nullptr);
     return written == 1 && writeFile(certPath, certBio.get()) && writeFile(keyPath, keyBio.get());
+}
+
+}  // namespace
+
+bool WriteCertificatePair(const QString& certPath, const QString& keyPath, const QByteArray& passphrase)
+{
+    return writePair(certPath, keyPath, passphrase, nullptr);
+}
+
+bool WriteServerCertificate(const QString& certPath, const QString& keyPath)
+{
+    return writePair(certPath, keyPath, QByteArray(), "IP:127.0.0.1");
 }

@@ -1,0 +1,143 @@
+// A whole harvest run against the demo portal on loopback, interval 0: how many
+// requests a second the run itself sustains, and how many TLS handshakes it makes.
+// 300 plans under one key phrase, 20 a result page (15 result pages). The
+// extraction hooks are replaced: "empty" runs the search alone; "plan_page"
+// fetches each plan's page with the paced request (one request a plan, nothing read).
+// client_gap_ms is the run's own time per request as the portal sees it: from
+// the last byte of an answer to the arrival of the next request (receiving,
+// decoding, cutting the page, logging, pacing check, sending) plus whatever the
+// portal's socket holds back after "done"; cpu_ms_per_request is the CPU time
+// this process spent per request.
+#include "harvest/ConsoleFrontEnd.h"
+#include "harvest/uScraper.h"
+#include "tests/support/DemoPortal.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPlans = 300;
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// The portal with kPlans fixture plans, started once for every benchmark.
+struct Bench {
+    testsupport::TempFolder fixtures;
+    std::unique_ptr<testsupport::DemoPortal> portal;
+
+    Bench()
+    {
+        QByteArray planPage = "<html><body><div class=\"plan\">";
+        planPage += QByteArray(4000, 'x');
+        planPage += "</div></body></html>";
+        for (int i = 0; i < kPlans; ++i) {
+            const QString folder = fixtures.file(u"p"_s + QString::number(i));
+            QDir().mkpath(folder);
+            writeText(folder + u"/fixture.txt"_s,
+                      u"kind = purchase-plan\nkey = zzbench\nguid = BENCH%1\nreg-number = %1\nyear = base\n"_s.arg(i)
+                          .toUtf8());
+            writeText(folder + u"/plan.html"_s, planPage);
+        }
+        portal = std::make_unique<testsupport::DemoPortal>(
+            QStringList{u"--no-builtin-fixtures"_s, u"--fixtures"_s, fixtures.path(), u"--page-size"_s, u"20"_s});
+    }
+};
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+Bench& bench()
+{
+    static Bench instance;
+    return instance;
+}
+
+void BM_RunAgainstPortal(benchmark::State& state)
+{
+    Bench& b = bench();
+    const bool fetchPlans = state.range(0) != 0;
+    double requests = 0;
+    double handshakes = 0;
+    double gapMs = 0;
+    double gaps = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.portal->control(u"action=clear-log"_s);
+        testsupport::TempFolder folder;
+        RunSettings settings = testsupport::portalRunSettings(*b.portal, folder.path());
+        settings.makeWorkbook = false;
+        ControlSnapshot controls;
+        controls.keyLines = {u"zzbench"_s};
+        ConsoleFrontEnd frontEnd(nullptr);
+        TScraper run(controls, settings, frontEnd);
+        run.SetFreeOnTerminate(false);
+        TScraper::PlanHandler hook;
+        if (fetchPlans) {
+            hook = [](RunContext& r, const QString& link, const QString& key) {
+                r.RetryLoop(key, [&] { r.PacedFetch(link, u"Загружаем "_s); });
+            };
+        } else {
+            hook = [](RunContext&, const QString&, const QString&) {};
+        }
+        run.SetPlanHandlers(hook, hook);
+        state.ResumeTiming();
+
+        const double cpuBefore = processCpuMs();
+        run.start();
+        run.WaitForEnd(std::chrono::minutes(10));
+        run.wait();
+        cpuMs += processCpuMs() - cpuBefore;
+
+        state.PauseTiming();
+        if (run.RunEnd() != TScraper::End::Completed)
+            state.SkipWithError("the run did not complete");
+        const QList<testsupport::PortalRequest> log = b.portal->requests();
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            requests += 1;
+            handshakes += log[i].handshake() ? 1 : 0;
+            if (i > 0) {
+                gapMs += static_cast<double>(log[i].arrivalMs - log[i - 1].doneMs);
+                gaps += 1;
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["requests_per_s"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+    state.counters["requests_per_run"] = benchmark::Counter(requests, benchmark::Counter::kAvgIterations);
+    state.counters["tls_handshakes_per_run"] = benchmark::Counter(handshakes, benchmark::Counter::kAvgIterations);
+    state.counters["client_gap_ms"] = gaps > 0 ? gapMs / gaps : 0;
+    // The run's whole process CPU time (TLS included) per request; the portal is another process.
+    state.counters["cpu_ms_per_request"] = requests > 0 ? cpuMs / requests : 0;
+}
+
+BENCHMARK(BM_RunAgainstPortal)
+    ->ArgName("plan_page")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

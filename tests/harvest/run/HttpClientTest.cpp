@@ -1,0 +1,279 @@
+// The run's HTTP client against a plain loopback listener (headers, status
+// handling, cookies, cancel) and against "openssl s_server" (TLS version).
+#include "harvest/HttpClient.h"
+
+#include "LoopbackServer.h"
+#include "TestCertificates.h"
+#include "platform/Failure.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString urlOf(const LoopbackServer& server, const char* path)
+{
+    return QString::fromLatin1(server.url(path));
+}
+
+// Runs get() and returns the failure's message, or "" when it succeeded.
+QString failureOf(HttpClient& client, const QString& url)
+{
+    try {
+        EXPECT_TRUE(client.get(url));
+    } catch (const platform::Failure& failure) {
+        return failure.message();
+    }
+    return {};
+}
+
+TEST(HttpClientTest, SendsAnHttp11GetWithTheBrowserHeaders)
+{
+    LoopbackServer server({Response("HTTP/1.1 200 OK", "<html>ok</html>")});
+    HttpClient client(TlsContext{}, 10);
+    ASSERT_TRUE(client.get(urlOf(server, "/epz/page.html?a=1&b=2")));
+    EXPECT_EQ(client.body(), QByteArray("<html>ok</html>"));
+    EXPECT_EQ(client.status(), 200);
+
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    QList<QByteArray> lines = requests.first().split('\n');
+    for (QByteArray& line : lines)
+        line = line.trimmed();
+    EXPECT_EQ(lines.first(), QByteArray("GET /epz/page.html?a=1&b=2 HTTP/1.1"));
+    EXPECT_TRUE(lines.contains("Accept: text/html, */*")) << requests.first().toStdString();
+    EXPECT_TRUE(
+        lines.contains("User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.22 (KHTML, like "
+                       "Gecko) Chrome/25.0.1364.152 Safari/537.22"))
+        << requests.first().toStdString();
+}
+
+struct StatusCase {
+    const char* name;
+    QByteArray statusLine;
+    QString failure;  // empty: not a failure
+};
+
+class HttpStatusTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(HttpStatusTest, StatusFromFourHundredFailsWithTheReasonPhrase)
+{
+    LoopbackServer server({Response(GetParam().statusLine, "body of the answer")});
+    HttpClient client(TlsContext{}, 10);
+    EXPECT_EQ(failureOf(client, urlOf(server, "/x")), GetParam().failure);
+    // The body and the status stay readable either way.
+    EXPECT_EQ(client.body(), QByteArray("body of the answer"));
+    EXPECT_EQ(client.status(), GetParam().statusLine.mid(9, 3).toLong());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpStatusTest,
+    testing::Values(StatusCase{"NotFound", "HTTP/1.1 404 Not Found", u"Not Found"_s},
+                    StatusCase{"Utf8ReasonPhrase", "HTTP/1.1 503 Сервис недоступен", u"Сервис недоступен"_s},
+                    StatusCase{"Latin1ReasonPhrase",
+                               "HTTP/1.1 502 Passerelle d\xE9"
+                               "faillante",
+                               u"Passerelle défaillante"_s},
+                    StatusCase{"Maintenance", "HTTP/1.1 434 Unknown", u"Unknown"_s},
+                    StatusCase{"BadRequest", "HTTP/1.1 400 Bad Request", u"Bad Request"_s},
+                    StatusCase{"NoReasonPhrase", "HTTP/1.1 500", u"HTTP status 500"_s},
+                    StatusCase{"Unauthorized", "HTTP/1.1 401 Unauthorized", QString()},
+                    StatusCase{"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy Authentication Required", QString()},
+                    StatusCase{"Below400", "HTTP/1.1 399 Whatever", QString()}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST(HttpClientTest, ReasonPhraseIsTakenAsItStands)
+{
+    // Blanks inside the phrase stay; the line's end and trailing blanks do not.
+    LoopbackServer server({Response("HTTP/1.1 503 Service  Unavailable ", "")});
+    HttpClient client(TlsContext{}, 10);
+    EXPECT_EQ(failureOf(client, urlOf(server, "/x")), u"Service  Unavailable"_s);
+}
+
+TEST(HttpClientTest, ReceiveBufferIsEmptiedBeforeEveryRequest)
+{
+    LoopbackServer server({Response("HTTP/1.1 200 OK", "first and long"), Response("HTTP/1.1 200 OK", "")});
+    HttpClient client(TlsContext{}, 10);
+    ASSERT_TRUE(client.get(urlOf(server, "/1")));
+    EXPECT_EQ(client.body(), QByteArray("first and long"));
+    ASSERT_TRUE(client.get(urlOf(server, "/2")));
+    EXPECT_TRUE(client.body().isEmpty());
+    // Both on one connection.
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(client.connectionsMade(), 1);
+}
+
+// Only "proxy.txt" names a proxy: proxies named by the environment, which
+// libcurl would otherwise follow, are not used.
+TEST(HttpClientTest, IgnoresProxiesNamedByTheEnvironment)
+{
+    const char* const names[] = {"http_proxy", "https_proxy", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names)
+        qputenv(name, "http://127.0.0.1:9");
+    const QByteArray noProxy = qgetenv("no_proxy");
+    const QByteArray noProxyUpper = qgetenv("NO_PROXY");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+
+    LoopbackServer server({Response("HTTP/1.1 200 OK", "direct")});
+    HttpClient client(TlsContext{}, 10);
+    const QString failure = failureOf(client, urlOf(server, "/direct"));
+
+    for (const char* name : names)
+        qunsetenv(name);
+    if (!noProxy.isEmpty())
+        qputenv("no_proxy", noProxy);
+    if (!noProxyUpper.isEmpty())
+        qputenv("NO_PROXY", noProxyUpper);
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(client.body(), QByteArray("direct"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HttpClientTest, KeepsThePortalsCookiesForTheRun)
+{
+    LoopbackServer server(
+        {Response("HTTP/1.1 200 OK", "a", "Set-Cookie: session=s42; Path=/\r\n"), Response("HTTP/1.1 200 OK", "b")});
+    HttpClient client(TlsContext{}, 10);
+    ASSERT_TRUE(client.get(urlOf(server, "/first")));
+    ASSERT_TRUE(client.get(urlOf(server, "/second")));
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[0].contains("Cookie:"));
+    EXPECT_TRUE(requests[1].contains("Cookie: session=s42")) << requests[1].toStdString();
+}
+
+TEST(HttpClientTest, FollowsRedirectsButAtMostFive)
+{
+    QList<QByteArray> chain;
+    for (int i = 0; i < 6; ++i)
+        chain.append(Response("HTTP/1.1 302 Found", "", "Location: /hop" + QByteArray::number(i) + "\r\n"));
+    chain.append(Response("HTTP/1.1 200 OK", "end"));
+    LoopbackServer server(chain);
+    HttpClient client(TlsContext{}, 10);
+    const QString message = failureOf(client, urlOf(server, "/start"));
+    EXPECT_TRUE(message.contains(u"redirect"_s, Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_EQ(server.requests().size(), 6);
+}
+
+TEST(HttpClientTest, SilenceLongerThanTheTimeOutFailsWithItsMessage)
+{
+    LoopbackServer server({QByteArray()});  // reads the request, never answers
+    HttpClient client(TlsContext{}, 1);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(failureOf(client, urlOf(server, "/slow")), u"Request aborted on timeout"_s);
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
+TEST(HttpClientTest, CancelFlagCutsARequestInFlightShort)
+{
+    LoopbackServer server({QByteArray()});
+    std::atomic<bool> cancel{false};
+    HttpClient client(TlsContext{}, 120, &cancel);
+    std::thread canceller([&] {
+        QThread::msleep(300);
+        cancel = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(client.get(urlOf(server, "/never")));
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+TEST(HttpClientTest, ConnectionRefusedIsAFailureWithCurlsWording)
+{
+    const int port = FreeLoopbackPort();
+    HttpClient client(TlsContext{}, 10);
+    const QString message = failureOf(client, u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(client.status(), 0);
+}
+
+TEST(RequestAddressTest, BlanksAndBytesOutsideAsciiArePercentEncoded)
+{
+    EXPECT_EQ(RequestAddress(u"https://p.test/a b?x=Ж&y=%20"_s), QByteArray("https://p.test/a%20b?x=%D0%96&y=%20"));
+    EXPECT_EQ(RequestAddress(u"https://p.test/plain?guid=1&r=2"_s), QByteArray("https://p.test/plain?guid=1&r=2"));
+}
+
+// ---- TLS ------------------------------------------------------------------------
+
+class TlsServer {
+public:
+    TlsServer(const QString& cert, const QString& key, const QString& versionSwitch)
+    {
+        m_port = FreeLoopbackPort();
+        m_process.setProgram(u"openssl"_s);
+        m_process.setArguments({u"s_server"_s, u"-accept"_s, u"127.0.0.1:"_s + QString::number(m_port), u"-cert"_s,
+                                cert, u"-key"_s, key, u"-www"_s, u"-quiet"_s, versionSwitch});
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+        m_started = m_process.waitForStarted(10000);
+        for (int i = 0; m_started && i < 200 && !AcceptsConnections(m_port); ++i)
+            QThread::msleep(50);
+    }
+    ~TlsServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool started() const { return m_started; }
+    QString url() const { return u"https://127.0.0.1:"_s + QString::number(m_port) + u"/"_s; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    bool m_started = false;
+};
+
+class TlsVersionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteServerCertificate(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s)));
+        tls.caFile = dir.filePath(u"server.pem"_s);
+    }
+    QTemporaryDir dir;
+    TlsContext tls;
+};
+
+TEST_F(TlsVersionTest, ServerOfTls12IsReachedAndVerified)
+{
+    TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
+    ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
+    HttpClient client(tls, 10);
+    EXPECT_EQ(failureOf(client, server.url()), QString());
+    EXPECT_EQ(client.status(), 200);
+}
+
+TEST_F(TlsVersionTest, ServerOfTls13OnlyIsRefused)
+{
+    TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_3"_s);
+    ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
+    HttpClient client(tls, 10);
+    EXPECT_FALSE(failureOf(client, server.url()).isEmpty());
+    EXPECT_EQ(client.status(), 0);
+}
+
+TEST_F(TlsVersionTest, ServerWithoutTheTrustedCertificateIsRefused)
+{
+    TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
+    ASSERT_TRUE(server.started());
+    TlsContext other;
+    ASSERT_TRUE(WriteServerCertificate(dir.filePath(u"other.pem"_s), dir.filePath(u"other.key"_s)));
+    other.caFile = dir.filePath(u"other.pem"_s);
+    HttpClient client(other, 10);
+    const QString message = failureOf(client, server.url());
+    EXPECT_TRUE(message.contains(u"certificate"_s)) << message.toStdString();
+}
+
+}  // namespace

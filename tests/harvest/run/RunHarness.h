@@ -1,0 +1,67 @@
+#pragma once
+
+#include "harvest/ConsoleFrontEnd.h"
+#include "harvest/uScraper.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// A console front end that also keeps every progress report.
+class RecordingFrontEnd : public ConsoleFrontEnd {
+public:
+    RecordingFrontEnd() : ConsoleFrontEnd(nullptr) {}
+    void setProgress(int position, int maximum) override;
+    std::vector<std::pair<int, int>> progressReports() const;
+
+private:
+    mutable std::mutex m_reportsMutex;
+    std::vector<std::pair<int, int>> m_reports;
+};
+
+// Runs a TScraper to its end with a quiet console front end and a fresh
+// program folder, for tests that look at what the run left behind.
+struct RunOutcome {
+    TScraper::End end = TScraper::End::NotEnded;
+    QString result;
+    QStringList log;  // the log box's lines, timestamps cut off
+    bool inputsEnabled = false;
+    int progressPosition = 0;
+    int progressMaximum = 0;
+    long connections = 0;
+};
+
+class RunHarness {
+public:
+    RunHarness();
+
+    // The folder's path with a '/' at its end.
+    QString folder() const;
+
+    // A run over the current controls and settings; not started.
+    std::unique_ptr<TScraper> makeRun();
+    // Waits for a started run's end (through its own end signal), then for its thread.
+    RunOutcome finish(TScraper& run, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // makeRun, start, finish.
+    RunOutcome runToEnd();
+
+    // The saved log files in the folder ("log-*.txt").
+    QStringList logFiles() const;
+    QByteArray readFile(const QString& name) const;
+
+    ControlSnapshot controls;
+    RunSettings settings;
+    RecordingFrontEnd frontEnd;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The message of a log line: the text after the timestamp's ": ".
+QString Message(const QString& logLine);
