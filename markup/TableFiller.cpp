@@ -35,6 +35,8 @@ private:
     qsizetype m_found = -1;
 };
 
+}  // namespace
+
 // Finds where the content of each cell of one row ends: at the first "</td"
 // at or after its beginning that closes it, counting the "<td" and "</td" in
 // between.
@@ -46,8 +48,6 @@ private:
 // a cell beginning at p ends at the first "</td" at e >= p with B(e) == B(p).
 // A sweep from the row's end keeps, per balance, the nearest such "</td" seen
 // so far, and answers the cells from the last to the first.
-}  // namespace
-
 class ContentEnds {
 public:
     void resolve(QStringView row, qsizetype rowBegin, CellText* cells, qsizetype count)
