@@ -17,6 +17,11 @@ struct TableLines {
 
 TableLines locateTable(QStringView page);
 
+// Whether a line break other than CR LF (a CR not followed by LF, an LF not
+// preceded by CR) stands at a position from .. to - 1 of text; the characters
+// around a position count even when they lie outside that stretch.
+bool loneBreakIn(QStringView text, qsizetype from, qsizetype to);
+
 // Whole lines written with each line break (CR LF, lone CR, lone LF) as CR LF.
 // With terminate, a last line without a break gets one.
 class CrLfLines {

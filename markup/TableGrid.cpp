@@ -1,22 +1,21 @@
 #include "markup/TableGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace markup {
 
-TableGrid::TableGrid(qsizetype rows, qsizetype width)
-    : m_rows(rows),
-      m_width(width),
-      m_places(size_t(rows * width), -1),
+TableGrid::TableGrid(qsizetype width)
+    : m_width(width),
       m_top(size_t(width), -1),
       m_coverEnd(size_t(width), 0),
       m_nextFree(size_t(width) + 1, qint32(width))
 {
 }
 
-void TableGrid::beginRow(qsizetype r)
+void TableGrid::beginRow()
 {
-    m_row = r;
+    const qsizetype r = ++m_row;
     m_pendingCover.clear();
     // A place is covered when a write from an earlier row reaches past row r;
     // writes of the row itself (start r) are held back until the row ends.
@@ -35,7 +34,7 @@ qsizetype TableGrid::firstUncovered(qsizetype c) const
 
 void TableGrid::place(qint32 cell, qsizetype c, qsizetype end, qint64 rowspan)
 {
-    const qint32 endRow = qint32(std::min<qint64>(m_row + rowspan, m_rows));
+    const qint32 endRow = qint32(std::min<qint64>(m_row + rowspan, std::numeric_limits<qint32>::max()));
     for (; c < end; ++c) {
         qint32& top = m_top[size_t(c)];
         while (top >= 0 && m_writes[size_t(top)].endRow <= endRow)
@@ -48,6 +47,7 @@ void TableGrid::place(qint32 cell, qsizetype c, qsizetype end, qint64 rowspan)
 
 void TableGrid::endRow()
 {
+    m_places.resize(m_places.size() + size_t(m_width));
     qint32* out = m_places.data() + m_row * m_width;
     for (qsizetype c = 0; c < m_width; ++c) {
         qint32& top = m_top[size_t(c)];

@@ -20,28 +20,29 @@ namespace markup {
 
 class TableGrid {
 public:
-    // rows * width must fit the caller's place limit; cell indices are the
-    // caller's (the content of a place is looked up by it when emitting).
-    TableGrid(qsizetype rows, qsizetype width);
+    // A grid of the given width and no rows yet; rows are added one by one.
+    explicit TableGrid(qsizetype width);
 
-    qsizetype rows() const { return m_rows; }
+    qsizetype rows() const { return m_row + 1; }
     qsizetype width() const { return m_width; }
 
-    // Starts row r (rows go in order from 0): fixes which places of the row a
-    // cell from a row above covers through its rowspan.
-    void beginRow(qsizetype r);
+    // Starts the next row: fixes which of its places a cell from a row above
+    // covers through its rowspan.
+    void beginRow();
 
     // The first column at or after c (c >= 0) that no cell from a row above
     // covers; width() when there is none.
     qsizetype firstUncovered(qsizetype c) const;
 
-    // Places cell (rowspan R >= 1) in the current row at columns [c, end), end <= width().
+    // Places cell (rowspan R >= 1) in the current row at columns [c, end),
+    // end <= width(). Rows the span reaches past the table's last are never
+    // resolved, so they need no clipping.
     void place(qint32 cell, qsizetype c, qsizetype end, qint64 rowspan);
 
     // Ends the current row: resolves its places to cell indices (-1: empty).
     void endRow();
 
-    // Cell index of each place, row after row; complete once every row has ended.
+    // Cell index of each place, row after row, for the rows ended.
     const std::vector<qint32>& places() const { return m_places; }
 
 private:
@@ -51,7 +52,6 @@ private:
         qint32 below;   // next write down the column's stack, -1 at the bottom
     };
 
-    qsizetype m_rows;
     qsizetype m_width;
     qsizetype m_row = -1;
     std::vector<qint32> m_places;

@@ -25,6 +25,8 @@ struct TableLimits {
 // The text with its first table rewritten as a plain grid ("<table border=\"1\">",
 // "<tr>" rows of "<td>" places, CR LF line ends), or the text unchanged.
 //
+// A span value is read as an optional sign and decimal digits within the signed
+// 32-bit range; anything else (empty, blanks, other characters) counts as 1.
 // Hostile tables: a colspan above kMaxColspan counts as kMaxColspan and a rowspan
 // above kMaxRowspan as kMaxRowspan. A negative colspan places nothing and moves
 // the column back, but never before the first column (the column is clamped at

@@ -94,31 +94,60 @@ inline bool exactAt(QStringView text, qsizetype pos, QStringView marker)
     return true;
 }
 
+// First position at or after from where marker stands, or -1: exactly, or
+// with caseBlind whatever the case of the text's ASCII letters (the marker is
+// then written in lower case, and its first character is no letter).
+//
+// Candidates are filtered eight positions a step on the marker's first and
+// last characters together ("<td" rejects the '<' of "</td>" and of "<br>"
+// at once), and checked in full only where both stand.
+template <bool caseBlind>
+qsizetype findMarker(QStringView text, qsizetype from, QStringView marker)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype size = text.size();
+    const qsizetype lastOffset = marker.size() - 1;
+    const char16_t first = marker.utf16()[0];
+    const char16_t last = marker.utf16()[lastOffset];
+    const char16_t lastUpper = caseBlind && last >= u'a' && last <= u'z' ? char16_t(last - (u'a' - u'A')) : last;
+    const auto matches = [&](qsizetype p) { return caseBlind ? matchesAt(text, p, marker) : exactAt(text, p, marker); };
+    qsizetype i = from < 0 ? 0 : from;
+#if defined(__SSE2__)
+    const __m128i firstNeedle = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i lastNeedle = _mm_set1_epi16(static_cast<short>(last));
+    const __m128i lastUpperNeedle = _mm_set1_epi16(static_cast<short>(lastUpper));
+    for (; i + lastOffset + 8 <= size; i += 8) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + lastOffset));
+        const __m128i tailHit = _mm_or_si128(_mm_cmpeq_epi16(tail, lastNeedle), _mm_cmpeq_epi16(tail, lastUpperNeedle));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, firstNeedle), tailHit)));
+        while (mask != 0) {
+            const qsizetype p = i + (__builtin_ctz(mask) >> 1);
+            if (matches(p))
+                return p;
+            mask &= mask - 1;  // both bytes of the character
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + lastOffset < size; ++i) {
+        if (s[i] == first && matches(i))
+            return i;
+    }
+    return -1;
+}
+
 // First position at or after from where marker stands exactly, or -1.
 inline qsizetype findExact(QStringView text, qsizetype from, QStringView marker)
 {
-    const char16_t first = marker.utf16()[0];
-    for (qsizetype p = indexOfChar(text, from, first); p >= 0; p = indexOfChar(text, p + 1, first)) {
-        if (text.size() - p < marker.size())
-            return -1;
-        if (exactAt(text, p, marker))
-            return p;
-    }
-    return -1;
+    return findMarker<false>(text, from, marker);
 }
 
 // First position at or after from where lowerMarker stands (case-blind), or -1.
 // The marker's first character must not be a letter ('<' for all tag markers).
 inline qsizetype findTag(QStringView text, qsizetype from, QStringView lowerMarker)
 {
-    const char16_t first = lowerMarker.utf16()[0];
-    for (qsizetype p = indexOfChar(text, from, first); p >= 0; p = indexOfChar(text, p + 1, first)) {
-        if (text.size() - p < lowerMarker.size())
-            return -1;
-        if (matchesAt(text, p, lowerMarker))
-            return p;
-    }
-    return -1;
+    return findMarker<true>(text, from, lowerMarker);
 }
 
 // The value of attribute lowerName in tag text: behind the first "name=" (case-blind)

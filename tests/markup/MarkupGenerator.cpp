@@ -201,10 +201,11 @@ QString MarkupGenerator::table()
 QString MarkupGenerator::tallTable()
 {
     QString text = u"<table>\r\n"_s;
-    const int rows = number(10, 60);
+    const int rows = number(10, 100);
+    const int wideRow = number(0, rows - 1);  // often past the first 64 rows
     for (int r = 0; r < rows; ++r) {
         text += u"<tr>"_s;
-        const int cells = number(0, 8);
+        const int cells = r == wideRow ? number(8, 14) : number(0, 8);
         for (int c = 0; c < cells; ++c) {
             text += u"<td"_s;
             if (chance(30))

@@ -30,7 +30,7 @@ public:
     // closing tags, header cells, nested cells and lines around it.
     QString table();
     // A tall table of well-formed rows whose cells span several rows and
-    // columns, so that many merged cells overlap.
+    // columns, so that many merged cells overlap; one row, anywhere, is wider.
     QString tallTable();
     // Tokens of table markup thrown together without any structure.
     QString tableSoup(int maxTokens = 40);

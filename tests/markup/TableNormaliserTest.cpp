@@ -152,6 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TableCase{"Empty", QString(), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NormaliseTable, WidestRowLastWidensEveryRow)
+{
+    // 100 rows of one cell, the last of them spanning two rows, then one row
+    // of three cells: the width is 3 and every grid row has three places.
+    QString table = u"<table>"_s;
+    std::vector<QStringList> expected;
+    for (int r = 0; r < 100; ++r) {
+        const QString span = r == 99 ? u" rowspan=\"2\""_s : QString();
+        table += u"<tr><td"_s + span + u">"_s + QString::number(r) + u"</td></tr>"_s;
+        expected.push_back({QString::number(r), QString(), QString()});
+    }
+    table += u"<tr><td>a</td><td>b</td><td>c</td></tr></table>"_s;
+    // Row 99 covers the last row's first place: a and b go right of it, c is dropped.
+    expected.push_back({u"99"_s, u"a"_s, u"b"_s});
+    EXPECT_EQ(NormaliseTable(table), grid(expected));
+}
+
 TEST(NormaliseTableLimits, ColspanAboveLimitCountsAsLimit)
 {
     const QString result = NormaliseTable(u"<table><tr><td colspan=\"5000\">w</td></tr></table>"_s);
