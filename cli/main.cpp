@@ -3,13 +3,13 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
-#include "cli/HeadlessRun.h"
 #include "cli/KeyList.h"
 #include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
 #include "harvest/ControlSnapshot.h"
 #include "harvest/RunSettings.h"
+#include "harvest/uScraper.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -79,7 +79,7 @@ int Harvest(const ControlSnapshot& controls, const RunSettings& settings, bool q
     // run: its lines are lost, the run still ends through its cleanup.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    HeadlessRun run(controls, settings, frontEnd);
+    TScraper run(controls, settings, frontEnd);
     run.SetFreeOnTerminate(false);
 
     run.start();

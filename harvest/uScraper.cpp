@@ -15,6 +15,7 @@
 #include "platform/LogTimestamp.h"
 #include "platform/Tick.h"
 
+#include <openssl/crypto.h>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -166,6 +167,11 @@ void TScraper::run()
     } catch (...) {
         // Execute handles every failure itself; nothing leaves the thread.
     }
+    // The run has released its HTTP client: nothing uses TLS on this thread any
+    // more. OpenSSL would free the thread's state from the thread's exit
+    // handlers, which run after wait() has returned; a front end that exits
+    // right after the run would still hold it at exit.
+    OPENSSL_thread_stop();
     MarkEnded(end);
 }
 
