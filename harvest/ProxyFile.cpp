@@ -1,23 +1,16 @@
 #include "harvest/ProxyFile.h"
 
 #include "platform/Failure.h"
-#include "platform/SystemCodePage.h"
+#include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
 QStringList TextFileLines(const QByteArray& bytes)
 {
-    QString text;
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        text = decoder.decode(bytes);
-    } else {
-        text = platform::FromSystemCodePage(bytes);
-    }
+    const QString text = platform::DecodeText(bytes).text;
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();

@@ -3,24 +3,26 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/TextEncoding.h"
+
 // The key files "keys.txt" and "keys2.txt": plain text, one entry per line.
 // A file is read in the encoding its byte-order mark names (UTF-8, UTF-16 LE or
 // BE), otherwise in the system's 8-bit code page; it is written back in the
 // encoding it was read in, with that encoding's byte-order mark.
 namespace keyfile {
 
-enum class Encoding { SystemCodePage, Utf8, Utf16LE, Utf16BE };
+using Encoding = platform::TextEncoding;
+using Decoded = platform::DecodedText;
 
-struct Decoded {
-    QString text;
-    Encoding encoding = Encoding::SystemCodePage;
-};
+inline Decoded Decode(const QByteArray& bytes)
+{
+    return platform::DecodeText(bytes);
+}
 
-// The text of a file's bytes, and the encoding they were in.
-Decoded Decode(const QByteArray& bytes);
-// The bytes of a file: the byte-order mark of the encoding (none for the 8-bit
-// code page), then the text.
-QByteArray Encode(const QString& text, Encoding encoding);
+inline QByteArray Encode(const QString& text, Encoding encoding)
+{
+    return platform::EncodeText(text, encoding);
+}
 
 struct ReadResult {
     bool ok = false;

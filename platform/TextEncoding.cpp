@@ -1,0 +1,57 @@
+#include "platform/TextEncoding.h"
+
+#include "platform/SystemCodePage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace platform {
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray kUtf16LEBom("\xFF\xFE", 2);
+const QByteArray kUtf16BEBom("\xFE\xFF", 2);
+
+QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeWith(QStringConverter::Encoding encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+}  // namespace
+
+DecodedText DecodeText(const QByteArray& bytes)
+{
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith(kUtf8Bom))
+        return {decodeWith(QStringConverter::Utf8, view.sliced(kUtf8Bom.size())), TextEncoding::Utf8};
+    if (bytes.startsWith(kUtf16LEBom))
+        return {decodeWith(QStringConverter::Utf16LE, view.sliced(kUtf16LEBom.size())), TextEncoding::Utf16LE};
+    if (bytes.startsWith(kUtf16BEBom))
+        return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BEBom.size())), TextEncoding::Utf16BE};
+    return {FromSystemCodePage(bytes), TextEncoding::SystemCodePage};
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return kUtf8Bom + encodeWith(QStringConverter::Utf8, text);
+        case TextEncoding::Utf16LE:
+            return kUtf16LEBom + encodeWith(QStringConverter::Utf16LE, text);
+        case TextEncoding::Utf16BE:
+            return kUtf16BEBom + encodeWith(QStringConverter::Utf16BE, text);
+        case TextEncoding::SystemCodePage:
+            break;
+    }
+    return ToSystemCodePage(text);
+}
+
+}  // namespace platform

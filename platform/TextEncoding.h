@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// How a text file of the operator's is encoded: the encoding its byte-order mark
+// names (UTF-8, UTF-16 LE or BE), otherwise the system's 8-bit code page.
+enum class TextEncoding { SystemCodePage, Utf8, Utf16LE, Utf16BE };
+
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::SystemCodePage;
+};
+
+// The text of a file's bytes (without its byte-order mark), and their encoding.
+DecodedText DecodeText(const QByteArray& bytes);
+
+// The bytes of a file: the encoding's byte-order mark (none for the 8-bit code
+// page), then the text.
+QByteArray EncodeText(const QString& text, TextEncoding encoding);
+
+}  // namespace platform
