@@ -147,6 +147,8 @@ PortalServer::PortalServer(PortalOptions options, const World& world, const Fixt
     if (!m_server->is_valid())
         throw std::runtime_error("cannot set up TLS");
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Answers go out at once rather than waiting on the client's delayed ACK.
+    m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_max_count(1000000);
     m_server->set_keep_alive_timeout(m_options.keepAliveSeconds);
     m_server->set_read_timeout(30);
