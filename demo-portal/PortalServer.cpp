@@ -36,7 +36,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!ssl || m_fresh.erase(ssl) == 0)
             return "-";
-        return SSL_session_reused(const_cast<SSL*>(ssl)) ? "resumed" : "new";
+        return SSL_session_reused(ssl) ? "resumed" : "new";
     }
 
 private:
@@ -263,10 +263,11 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     if (startsWith(target, "/__hop")) {
         // One step of a redirect chain: further hops, or the page the chain began with.
         const auto params = text::parseQuery(query);
-        const int left = std::atoi(text::queryValue(params, "left", "0").c_str());
+        const int left = static_cast<int>(text::toNumber(text::queryValue(params, "left"), 0, 100, 0));
         const std::string to = text::queryValue(params, "to", "/");
         if (left > 0)
-            redirect(res, std::atoi(text::queryValue(params, "status", "302").c_str()), left, to);
+            redirect(res, static_cast<int>(text::toNumber(text::queryValue(params, "status"), 300, 399, 302)), left,
+                     to);
         else
             deliver(req, res, page(to), FaultPlan{});
         return;
@@ -362,9 +363,9 @@ void PortalServer::control(const std::string& query, httplib::Response& res)
         else if (!action.empty())
             throw std::invalid_argument("unknown action '" + action + "'");
         if (text::hasQueryValue(params, "page-size")) {
-            const int size = std::atoi(text::queryValue(params, "page-size").c_str());
+            const long long size = text::toNumber(text::queryValue(params, "page-size"), 1, 100000, 0);
             if (size < 1)
-                throw std::invalid_argument("page-size must be a whole number above 0");
+                throw std::invalid_argument("page-size must be a whole number from 1 to 100000");
             m_pageSize = static_cast<std::size_t>(size);
         }
         if (text::hasQueryValue(params, "fault")) {
