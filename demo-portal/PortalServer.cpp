@@ -151,16 +151,18 @@ PortalServer::PortalServer(PortalOptions options, const World& world, const Fixt
     m_server->set_keep_alive_timeout(m_options.keepAliveSeconds);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(60);
-    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    // Every request is answered here, before httplib's own routing (whose
+    // std::regex matching would recurse once per character of the path).
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         t_note = RequestNote{};
         t_note.valid = true;
         t_note.logged = !startsWith(req.target, "/__control") && !startsWith(req.target, "/__log");
         t_note.arrivalMs = nowMs();
         t_note.connection = req.remote_addr + ":" + std::to_string(req.remote_port);
         t_note.tls = g_handshakes.takeState(req.ssl);
-        return httplib::Server::HandlerResponse::Unhandled;
+        handle(req, res);
+        return httplib::Server::HandlerResponse::Handled;
     });
-    m_server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
     m_server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
@@ -252,6 +254,12 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     const std::size_t question = target.find('?');
     const std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
 
+    if (req.method != "GET" && req.method != "HEAD") {
+        res.status = 405;
+        res.set_header("Allow", "GET, HEAD");
+        res.set_content(errorPage(405, "Method Not Allowed"), HtmlType);
+        return;
+    }
     if (startsWith(target, "/__control")) {
         control(query, res);
         return;
