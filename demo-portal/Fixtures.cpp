@@ -26,19 +26,30 @@ std::optional<std::string> readOptional(const fs::path& file)
 
 int parseYear(const std::string& value, int baseYear)
 {
+    long long year = -1;
     if (value.rfind("base", 0) == 0) {
         const std::string offset = value.substr(4);
-        return offset.empty() ? baseYear : baseYear + std::stoi(offset);
+        const long long delta =
+            offset.empty() ? 0 : text::toNumber(offset[0] == '+' ? offset.substr(1) : offset, -100, 100, -1000);
+        year = delta == -1000 ? -1 : baseYear + delta;
+    } else {
+        year = text::toNumber(value, 1900, 2200, -1);
     }
-    return std::stoi(value);
+    if (year < 0)
+        throw std::invalid_argument("year is a year, or base, base-N, base+N");
+    return static_cast<int>(year);
 }
 
 int dateKey(const std::string& date)
 {
     // dd.mm.yyyy
-    if (date.size() != 10 || date[2] != '.' || date[5] != '.')
+    const long long key =
+        date.size() == 10 && date[2] == '.' && date[5] == '.'
+            ? text::toNumber(date.substr(6, 4) + date.substr(3, 2) + date.substr(0, 2), 19000101, 22001231, -1)
+            : -1;
+    if (key < 0)
         throw std::invalid_argument("a date is written dd.mm.yyyy");
-    return std::stoi(date.substr(6, 4) + date.substr(3, 2) + date.substr(0, 2));
+    return static_cast<int>(key);
 }
 
 bool parseYes(const std::string& value)

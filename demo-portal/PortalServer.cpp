@@ -36,7 +36,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!ssl || m_fresh.erase(ssl) == 0)
             return "-";
-        return SSL_session_reused(const_cast<SSL*>(ssl)) ? "resumed" : "new";
+        return SSL_session_reused(ssl) ? "resumed" : "new";
     }
 
 private:
@@ -153,16 +153,18 @@ PortalServer::PortalServer(PortalOptions options, const World& world, const Fixt
     m_server->set_keep_alive_timeout(m_options.keepAliveSeconds);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(60);
-    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    // Every request is answered here, before httplib's own routing (whose
+    // std::regex matching would recurse once per character of the path).
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         t_note = RequestNote{};
         t_note.valid = true;
         t_note.logged = !startsWith(req.target, "/__control") && !startsWith(req.target, "/__log");
         t_note.arrivalMs = nowMs();
         t_note.connection = req.remote_addr + ":" + std::to_string(req.remote_port);
         t_note.tls = g_handshakes.takeState(req.ssl);
-        return httplib::Server::HandlerResponse::Unhandled;
+        handle(req, res);
+        return httplib::Server::HandlerResponse::Handled;
     });
-    m_server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
     m_server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
@@ -254,6 +256,12 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     const std::size_t question = target.find('?');
     const std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
 
+    if (req.method != "GET" && req.method != "HEAD") {
+        res.status = 405;
+        res.set_header("Allow", "GET, HEAD");
+        res.set_content(errorPage(405, "Method Not Allowed"), HtmlType);
+        return;
+    }
     if (startsWith(target, "/__control")) {
         control(query, res);
         return;
@@ -265,10 +273,11 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     if (startsWith(target, "/__hop")) {
         // One step of a redirect chain: further hops, or the page the chain began with.
         const auto params = text::parseQuery(query);
-        const int left = std::atoi(text::queryValue(params, "left", "0").c_str());
+        const int left = static_cast<int>(text::toNumber(text::queryValue(params, "left"), 0, 100, 0));
         const std::string to = text::queryValue(params, "to", "/");
         if (left > 0)
-            redirect(res, std::atoi(text::queryValue(params, "status", "302").c_str()), left, to);
+            redirect(res, static_cast<int>(text::toNumber(text::queryValue(params, "status"), 300, 399, 302)), left,
+                     to);
         else
             deliver(req, res, page(to), FaultPlan{});
         return;
@@ -364,9 +373,9 @@ void PortalServer::control(const std::string& query, httplib::Response& res)
         else if (!action.empty())
             throw std::invalid_argument("unknown action '" + action + "'");
         if (text::hasQueryValue(params, "page-size")) {
-            const int size = std::atoi(text::queryValue(params, "page-size").c_str());
+            const long long size = text::toNumber(text::queryValue(params, "page-size"), 1, 100000, 0);
             if (size < 1)
-                throw std::invalid_argument("page-size must be a whole number above 0");
+                throw std::invalid_argument("page-size must be a whole number from 1 to 100000");
             m_pageSize = static_cast<std::size_t>(size);
         }
         if (text::hasQueryValue(params, "fault")) {

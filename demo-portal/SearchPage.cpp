@@ -11,13 +11,7 @@ namespace {
 
 int toInt(const std::string& value, int fallback)
 {
-    try {
-        std::size_t used = 0;
-        const int n = std::stoi(value, &used);
-        return used == value.size() ? n : fallback;
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    return static_cast<int>(text::toNumber(value, -1000000000, 1000000000, fallback));
 }
 
 std::string planLink(PlanKind kind, const std::string& base, bool absolute, const std::string& guid,

@@ -79,6 +79,27 @@ bool hasQueryValue(const std::vector<QueryParam>& params, std::string_view name)
     return false;
 }
 
+long long toNumber(std::string_view text, long long min, long long max, long long fallback)
+{
+    if (text.empty() || text.size() > 18)
+        return fallback;
+    long long value = 0;
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative)
+        i = 1;
+    if (i == text.size())
+        return fallback;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return fallback;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (negative)
+        value = -value;
+    return value < min || value > max ? fallback : value;
+}
+
 std::string percentEncodeAll(std::string_view text)
 {
     static const char digits[] = "0123456789ABCDEF";

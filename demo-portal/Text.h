@@ -23,6 +23,10 @@ std::vector<QueryParam> parseQuery(std::string_view query);
 std::string queryValue(const std::vector<QueryParam>& params, std::string_view name, std::string_view fallback = {});
 bool hasQueryValue(const std::vector<QueryParam>& params, std::string_view name);
 
+// A whole number written in decimal, or fallback when it is not one or lies
+// outside [min, max].
+long long toNumber(std::string_view text, long long min, long long max, long long fallback);
+
 // Every byte that is not an ASCII letter or digit as %XX (upper-case hex).
 std::string percentEncodeAll(std::string_view text);
 

@@ -168,6 +168,8 @@ struct MarkerCase {
     const char* name;
     const char* target;
     std::vector<const char*> markers;
+
+    friend void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PortalNoMarkersTest : public testing::TestWithParam<MarkerCase> {};

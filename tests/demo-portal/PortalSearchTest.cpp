@@ -28,6 +28,8 @@ struct FilterCase {
     const char* name;
     const char* filters;
     int count;
+
+    friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PortalSearchFilterTest : public testing::TestWithParam<FilterCase> {

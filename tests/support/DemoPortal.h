@@ -29,6 +29,8 @@
 //   cut after=B                 close the connection after B body bytes (default: half)
 //   bad-utf8, no-markers, open-tr, huge-colspan   change the page's markup
 //   client-cert                 the TLS handshake requires a client certificate
+// Answers of fail, maintenance and cut close their connection (the next request
+// makes a new one); every other answer keeps it open for reuse.
 namespace testsupport {
 
 // One request of the portal's log.
