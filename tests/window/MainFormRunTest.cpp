@@ -179,16 +179,22 @@ void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
     // and must not end the second run in the window's eyes.
     m_portal->holdAgain();
     const int connections = m_portal->connections();
+    // The first run's end is reported while it is the current run, or not at
+    // all once the second has replaced it; either way it never counts for the
+    // second run.
+    const qsizetype endedBefore = ended.size();
+    QVERIFY(endedBefore <= 1);
     m_form->StartButtonClick();
     QVERIFY(m_form->RunIsActive());
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
+    // Waiting here processes events: a queued end of the first run arrives now.
     QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > connections, kTimeoutMs);
+    QTest::qWait(50);
     QVERIFY(m_form->RunIsActive());
     QVERIFY(inputsEnabled(*m_form, false));
-    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.size(), endedBefore);
     m_portal->cutAll();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), endedBefore + 1, kTimeoutMs);
 }
 
 void MainFormRunTest::pauseTwiceLogsPauseThenResume()
