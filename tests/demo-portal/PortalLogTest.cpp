@@ -4,7 +4,9 @@
 #include "PortalTestHelpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -131,10 +133,20 @@ TEST(PortalLogTest, LogFileHoldsTheSameLines)
     portal.fetch(FixturePlan);
     portal.addFault(u"fail"_s, u"status=503&count=1"_s);
     portal.fetch(FixtureForm);
-    QFile file(portal.folder() + u"requests.tsv"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_GE(lines.size(), 3);
+    // A request is logged once its last byte has gone out, which may be just
+    // after the client has read the answer: wait for the second line.
+    QList<QByteArray> lines;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QFile file(portal.folder() + u"requests.tsv"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lines = file.readAll().split('\n');
+        if (lines.size() >= 4)
+            break;
+        QThread::msleep(10);
+    } while (waited.elapsed() < 10000);
+    ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "arrival_ms\tdone_ms\tmethod\ttarget\tstatus\tconnection\ttls\tfaults");
     EXPECT_TRUE(lines[1].contains(QByteArray("\tGET\t" + FixturePlan.toUtf8() + "\t200\t")));
     EXPECT_TRUE(lines[2].contains(QByteArray("\tGET\t" + FixtureForm.toUtf8() + "\t503\t")));
