@@ -39,11 +39,4 @@ QString NormaliseTable(const QString& text, const TableLimits& limits);
 // has fewer cells or n < 1.
 QString RowCell(const QString& row, int n);
 
-// The value of attribute name in an opening tag, as written; empty when absent.
-QString AttributeValue(const QString& tag, const QString& name);
-
-// The text from position start (1-based) of a row text up to the closing tag
-// that matches the cell, or to the end of the row.
-QString CellContent(const QString& row, qsizetype start);
-
 }  // namespace markup

@@ -111,10 +111,10 @@ void XlsxWorkbook::freezeTopRow()
     worksheet_freeze_panes(m_sheet, 1, 0);
 }
 
-QString XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
+platform::Outcome<> XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
 {
     if (row < 1 || row > kMaxRows)
-        return u"a worksheet holds rows 1 to %1 only"_s.arg(kMaxRows);
+        return platform::failed(u"a worksheet holds rows 1 to %1 only"_s.arg(kMaxRows));
     const auto rowIndex = static_cast<lxw_row_t>(row - 1);
     for (int column = 1; column <= kColumnCount; ++column) {
         const QVariant& value = values[static_cast<size_t>(column - 1)];
@@ -130,7 +130,7 @@ QString XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
             error = worksheet_write_string(m_sheet, rowIndex, columnIndex, text.toUtf8().constData(), format);
         }
         if (error != LXW_NO_ERROR)
-            return u"column %1: %2"_s.arg(column).arg(libraryMessage(error));
+            return platform::failed(u"column %1: %2"_s.arg(column).arg(libraryMessage(error)));
     }
     return {};
 }

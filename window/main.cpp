@@ -1,5 +1,5 @@
 // plan-harvester: the operator window.
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "window/ScreenshotMode.h"
 #include "window/uMain.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plan-harvester"));
 
-    TMainForm MainForm(RunSettings::fromEnvironment());
+    TMainForm MainForm(harvest::RunSettings::fromEnvironment());
     MainForm.show();
     if (MainForm.StartupRefused())
         return EXIT_FAILURE;

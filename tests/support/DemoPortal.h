@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <QByteArray>

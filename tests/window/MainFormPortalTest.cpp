@@ -3,7 +3,7 @@
 // the plan walk.
 #include "TestForm.h"
 
-#include "harvest/uScraper.h"
+#include "harvest/run/uScraper.h"
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include "SilentPortal.h"
 #include "TestForm.h"
 
-#include "harvest/uScraper.h"
+#include "harvest/run/uScraper.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 

@@ -2,7 +2,7 @@
 // Start, Pause and Stop without a run, Ctrl+A.
 #include "TestForm.h"
 
-#include "harvest/ControlSnapshot.h"
+#include "harvest/seam/ControlSnapshot.h"
 #include "platform/SystemCodePage.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"

@@ -8,8 +8,8 @@
 // decoding, cutting the page, logging, pacing check, sending) plus whatever the
 // portal's socket holds back after "done"; cpu_ms_per_request is the CPU time
 // this process spent per request.
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
 

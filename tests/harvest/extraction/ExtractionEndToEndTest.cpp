@@ -5,8 +5,8 @@
 #include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
 #include "tests/support/DemoPortal.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "FakeRun.h"
 
-#include "harvest/RunEvents.h"
+#include "harvest/seam/RunEvents.h"
 #include "platform/Failure.h"
 
 #include <QFile>

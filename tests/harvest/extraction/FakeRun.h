@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/RunContext.h"
+#include "harvest/seam/RunContext.h"
 #include "output/PositionsTable.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/PlanSchedule.h"
-#include "harvest/PurchasePlan.h"
-#include "harvest/RunEvents.h"
+#include "harvest/extraction/PlanSchedule.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/seam/RunEvents.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/PurchasePlan.h"
-#include "harvest/RunEvents.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/seam/RunEvents.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "harvest/ClientCertificate.h"
+#include "harvest/run/ClientCertificate.h"
 
 #include "TestCertificates.h"
 

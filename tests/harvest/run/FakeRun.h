@@ -1,7 +1,7 @@
 #pragma once
 
-#include "harvest/RunContext.h"
-#include "harvest/RunEvents.h"
+#include "harvest/seam/RunContext.h"
+#include "harvest/seam/RunEvents.h"
 #include "platform/Failure.h"
 
 #include <QStringList>

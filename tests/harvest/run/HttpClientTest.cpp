@@ -1,6 +1,6 @@
 // The run's HTTP client against a plain loopback listener (headers, status
 // handling, cookies, cancel) and against "openssl s_server" (TLS version).
-#include "harvest/HttpClient.h"
+#include "harvest/run/HttpClient.h"
 
 #include "LoopbackServer.h"
 #include "TestCertificates.h"

@@ -1,4 +1,4 @@
-#include "harvest/LogFile.h"
+#include "harvest/run/LogFile.h"
 
 #include "platform/SystemCodePage.h"
 

@@ -1,4 +1,4 @@
-#include "harvest/Pacing.h"
+#include "harvest/seam/Pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harvest/ProxyFile.h"
+#include "harvest/run/ProxyFile.h"
 
 #include "platform/Failure.h"
 

@@ -1,8 +1,8 @@
-#include "harvest/RegistrySearch.h"
+#include "harvest/search/RegistrySearch.h"
 
 #include "FakeRun.h"
-#include "harvest/PlanLinks.h"
-#include "harvest/SearchUrls.h"
+#include "harvest/search/PlanLinks.h"
+#include "harvest/search/SearchUrls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harvest/ResultPage.h"
+#include "harvest/search/ResultPage.h"
 
 #include "markup/uLib.h"
 

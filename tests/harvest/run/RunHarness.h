@@ -1,7 +1,7 @@
 #pragma once
 
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "harvest/SearchUrls.h"
+#include "harvest/search/SearchUrls.h"
 
 #include <gtest/gtest.h>
 
