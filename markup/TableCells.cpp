@@ -1,4 +1,7 @@
-// Reading the cells of a row for the callers of the normaliser: RowCell.
+// Reading cells: RowCell for the callers of the normaliser; AttributeValue and
+// CellContent, the normaliser's rules for a cell's attributes and content, for
+// the tests of those rules (the normaliser applies them over positions of its
+// own).
 #include "markup/TableNormaliser.h"
 #include "markup/TagScan.h"
 
@@ -34,6 +37,33 @@ QString RowCell(const QString& row, int n)
     if (end < 0)
         return {};
     return view.mid(tagEnd + 1, end - tagEnd - 1).toString();
+}
+
+QString AttributeValue(const QString& tag, const QString& name)
+{
+    QString lowerName(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        lowerName[i] = QChar(scan::lowerAscii(name.at(i).unicode()));
+    return scan::attributeIn(tag, lowerName).toString();
+}
+
+QString CellContent(const QString& row, qsizetype start)
+{
+    const qsizetype from = start < 1 ? 0 : start - 1;
+    if (from >= row.size())
+        return {};
+    const QStringView view(row);
+    qsizetype depth = 0;
+    for (qsizetype p = scan::indexOfChar(view, from, u'<'); p >= 0; p = scan::indexOfChar(view, p + 1, u'<')) {
+        if (scan::matchesAt(view, p, u"</td")) {
+            if (depth == 0)
+                return view.mid(from, p - from).toString();
+            --depth;
+        } else if (scan::matchesAt(view, p, u"<td")) {
+            ++depth;
+        }
+    }
+    return view.mid(from).toString();
 }
 
 }  // namespace markup

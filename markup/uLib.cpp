@@ -128,6 +128,30 @@ qsizetype PosFrom(const QString& marker, const QString& text, qsizetype from)
     return text.indexOf(marker, from - 1) + 1;
 }
 
+// QString::replace moves the tail of the text once per batch of matches,
+// which is quadratic on texts with many matches; this builds the result once.
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement)
+{
+    if (search.isEmpty())
+        return text;
+    const Finder finder(search);
+    const QStringView view(text);
+    qsizetype at = finder.next(view, 0);
+    if (at < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += view.mid(from, at - from);
+        out += replacement;
+        from = at + search.size();
+        at = finder.next(view, from);
+    }
+    out += view.mid(from);
+    return out;
+}
+
 QString SubText(const QString& text, qsizetype pos, qsizetype count)
 {
     if (count <= 0)

@@ -8,8 +8,10 @@
 // Every comparison is exact and case-sensitive. None of them fails.
 namespace markup {
 
-// The text primitives that ExtractBetween is built on, exported so that their
-// edge behaviour is tested on its own.
+// The text primitives beneath the helpers below. ExtractBetween is built on
+// FirstPos, PosFrom and SubText; nothing in the product calls ReplaceAll any
+// more. All four stay exported so that the tests of their edge behaviour, and
+// the differential check against the literal algorithm, can reach them.
 
 // First occurrence of marker in text; 0 when absent or when marker is empty.
 qsizetype FirstPos(const QString& marker, const QString& text);
@@ -17,6 +19,10 @@ qsizetype FirstPos(const QString& marker, const QString& text);
 // First occurrence that begins at or after position from; 0 when from < 1,
 // when fewer than marker.size() characters remain from there, or when marker is empty.
 qsizetype PosFrom(const QString& marker, const QString& text, qsizetype from);
+
+// Replaces every non-overlapping occurrence, scanning left to right; inserted
+// text is never scanned again. An empty search text leaves the text unchanged.
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
 
 // count characters from position pos; pos < 1 counts as 1; count <= 0 gives "".
 QString SubText(const QString& text, qsizetype pos, qsizetype count);

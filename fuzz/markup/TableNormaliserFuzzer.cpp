@@ -1,6 +1,7 @@
-// NormaliseTable, the row scan and RowCell on the whole input as a page. An
-// input that begins with byte 1 takes its limits from the next three bytes, so
-// that inputs near the limits are explored too.
+// NormaliseTable, the row scan and RowCell on the whole input as a page, and
+// CellContent and AttributeValue on it as a row. An input that begins with
+// byte 1 takes its limits from the next three bytes, so that inputs near the
+// limits are explored too.
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 
@@ -47,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    const qsizetype start = text.size() / 3;
+    const QString content = markup::CellContent(text, start);
+    const QString span = markup::AttributeValue(text, QStringLiteral("colspan"));
+    if (literalToo) {
+        expect(content == literal::CellContent(text, start), "CellContent as the literal algorithm");
+        expect(span == literal::AttributeValue(text, QStringLiteral("colspan")),
+               "AttributeValue as the literal algorithm");
+    }
     return 0;
 }

@@ -46,7 +46,7 @@ struct Table {
 Table ReadTable(const QString& path)
 {
     Table table;
-    QByteArray bytes = ReadAll(path);
+    QByteArray bytes = testsupport::readFile(path);
     table.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     if (table.byteOrderMark)
         bytes.remove(0, 3);
@@ -80,7 +80,7 @@ protected:
         return cli;
     }
     QString Out() const { return m_out.path(); }
-    QStringList OutFiles(const QString& pattern) const { return FilesIn(m_out.path(), pattern); }
+    QStringList OutFiles(const QString& pattern) const { return testsupport::filesIn(m_out.path(), pattern); }
 
     testsupport::TempFolder m_work;
     testsupport::TempFolder m_out;
@@ -123,8 +123,8 @@ TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
     EXPECT_EQ(plansWithLines.size(), 4);
     EXPECT_EQ(kinds, (QSet<QString>{u"223-ФЗ"_s, u"44-ФЗ"_s}));
     // Nothing was written into the working folder.
-    EXPECT_TRUE(FilesIn(m_work.path(), u"*.html"_s).isEmpty());
-    EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"*.html"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"data*"_s).isEmpty());
 
     // The workbook beside the table, under the table's name.
     QString workbook = tables.first();
@@ -135,7 +135,7 @@ TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
     // Standard output shows the log exactly as it was saved.
     const QStringList logs = OutFiles(u"log-*.txt"_s);
     ASSERT_EQ(logs, MessagesAfter(out, u"Работа завершена, лог записан в "_s));
-    QString saved = platform::FromSystemCodePage(ReadAll(m_out.file(logs.first())));
+    QString saved = platform::FromSystemCodePage(testsupport::readFile(m_out.file(logs.first())));
     saved.replace(u"\r\n"_s, u"\n"_s);
     QString shown = out;
     shown.replace(u"\r\n"_s, u"\n"_s);

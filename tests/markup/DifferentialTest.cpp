@@ -7,7 +7,7 @@
 
 #include "LiteralReference.h"
 #include "MarkupGenerator.h"
-#include "QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,7 @@ TEST_P(Differential, TextPrimitives)
                      " replacement " + shown(replacement) + " pos " + std::to_string(pos));
         ASSERT_EQ(markup::FirstPos(marker, text), literal::FirstPos(marker, text));
         ASSERT_EQ(markup::PosFrom(marker, text, pos), literal::PosFrom(marker, text, pos));
+        ASSERT_EQ(markup::ReplaceAll(text, marker, replacement), literal::ReplaceAll(text, marker, replacement));
         ASSERT_EQ(markup::SubText(text, pos, count), literal::SubText(text, pos, count));
         ASSERT_EQ(markup::TrimControls(text), literal::TrimControls(text));
         ASSERT_EQ(markup::QuotesToApostrophes(text), literal::QuotesToApostrophes(text));

@@ -1,7 +1,7 @@
 // The markup text helpers on the cases that matter, worked out by hand.
 #include "markup/uLib.h"
 
-#include "QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +169,14 @@ TEST(TextPrimitives, PosFromEdges)
     EXPECT_EQ(PosFrom(u"cb"_s, u"abcb"_s, 4), 0);  // one character left, marker of two
     EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, 5), 0);
     EXPECT_EQ(PosFrom(QString(), u"abcb"_s, 1), 0);
+}
+
+TEST(TextPrimitives, ReplaceAllEdges)
+{
+    EXPECT_EQ(ReplaceAll(u"aaa"_s, u"aa"_s, u"b"_s), u"ba"_s);            // non-overlapping, from the left
+    EXPECT_EQ(ReplaceAll(u"ab"_s, u"a"_s, u"aa"_s), u"aab"_s);            // inserted text not scanned again
+    EXPECT_EQ(ReplaceAll(u"abc"_s, QString(), u"x"_s), u"abc"_s);         // empty search: unchanged
+    EXPECT_EQ(ReplaceAll(u"a\r\nb\r"_s, u"\r"_s, QString()), u"a\nb"_s);  // empty replacement deletes
 }
 
 TEST(TextPrimitives, SubTextEdges)

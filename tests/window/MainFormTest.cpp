@@ -2,6 +2,8 @@
 // Start, Pause and Stop without a run, Ctrl+A.
 #include "TestForm.h"
 
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "platform/SystemCodePage.h"
 #include "window/GradientProgressBar.h"
@@ -39,20 +41,6 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     for (unsigned char v : values)
         out.append(static_cast<char>(v));
     return out;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QStringList logLines(const TMainForm& form)
@@ -381,7 +369,7 @@ void MainFormTest::startupRefusedInArchiveFolder()
 
     const QString folder = path(subfolder);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeAll(folder + u"/keys.txt"_s, "111\r\n"));
+    QVERIFY(testsupport::writeFile(folder + u"/keys.txt"_s, "111\r\n"));
     {
         TestForm form(FormSettings(folder));
         form.show();
@@ -396,7 +384,7 @@ void MainFormTest::startupRefusedInArchiveFolder()
         form.close();
     }
     // Nor written back.
-    QCOMPARE(readAll(folder + u"/keys.txt"_s), QByteArray("111\r\n"));
+    QCOMPARE(testsupport::readFile(folder + u"/keys.txt"_s), QByteArray("111\r\n"));
     QVERIFY(!QFile::exists(folder + u"/keys2.txt"_s));
 }
 
@@ -425,8 +413,8 @@ void MainFormTest::keyFilesRoundTrip()
     QFETCH(QByteArray, file);
     QFETCH(QString, shown);
 
-    QVERIFY(writeAll(path(u"keys.txt"_s), file));
-    QVERIFY(writeAll(path(u"keys2.txt"_s), file));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), file));
+    QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), file));
     TestForm& form = showForm();
     QCOMPARE(memo::Text(*form.KeysMemo), shown);
     QCOMPARE(memo::Text(*form.Keys2Memo), shown);
@@ -434,18 +422,18 @@ void MainFormTest::keyFilesRoundTrip()
 
     form.close();
     QVERIFY(form.alerts.isEmpty());
-    QCOMPARE(readAll(path(u"keys.txt"_s)), file);
-    QCOMPARE(readAll(path(u"keys2.txt"_s)), file);
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), file);
+    QCOMPARE(testsupport::readFile(path(u"keys2.txt"_s)), file);
 }
 
 void MainFormTest::editedListKeepsLoadedEncoding()
 {
-    QVERIFY(writeAll(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
     TestForm& form = showForm();
     QCOMPARE(memo::Text(*form.KeysMemo), u"1"_s);
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
 }
 
 void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
@@ -453,16 +441,16 @@ void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
     TestForm& form = showForm();
     form.KeysMemo->setPlainText(u"111\n222"_s);
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("111\r\n222"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("111\r\n222"));
     // The default subject words, in the 8-bit code page, without a mark.
-    const QByteArray keys2 = readAll(path(u"keys2.txt"_s));
+    const QByteArray keys2 = testsupport::readFile(path(u"keys2.txt"_s));
     QVERIFY(!keys2.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(keys2, platform::ToSystemCodePage(u"гражданской ответственности\r\nосвидетельствование"_s));
 }
 
 void MainFormTest::blankListIsNotWritten()
 {
-    QVERIFY(writeAll(path(u"keys.txt"_s), "old list\r\n"));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), "old list\r\n"));
     {
         TestForm& form = showForm();
         form.KeysMemo->setPlainText(u" \n\t\n  "_s);
@@ -470,7 +458,7 @@ void MainFormTest::blankListIsNotWritten()
         form.close();
         QVERIFY(form.alerts.isEmpty());
     }
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("old list\r\n"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("old list\r\n"));
     QVERIFY(!QFile::exists(path(u"keys2.txt"_s)));
 
     // At the next start the old list comes back.
@@ -506,13 +494,13 @@ void MainFormTest::unwritableKeyFileIsReported()
     QCOMPARE(form.alerts.at(0).first, u"Внимание!"_s);
     QVERIFY(form.alerts.at(0).second.startsWith(u"Не удалось записать список в файл \"keys2.txt\":"_s));
     // The other list is still written.
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("7530000048"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("7530000048"));
 }
 
 void MainFormTest::loadKeysFromPickedFile()
 {
     TestForm& form = showForm();
-    QVERIFY(writeAll(path(u"other.txt"_s), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
+    QVERIFY(testsupport::writeFile(path(u"other.txt"_s), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
     form.LogsMemo->setFocus();
     form.LoadKeysFrom(path(u"other.txt"_s));
     QCOMPARE(memo::Text(*form.KeysMemo), u"5\n6"_s);
@@ -524,7 +512,7 @@ void MainFormTest::loadKeysFromPickedFile()
 
     // The list is written back in the encoding of the file it came from.
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
 }
 
 void MainFormTest::emptyListStartLogsOnlyTheMessage()
@@ -563,7 +551,7 @@ void MainFormTest::snapshotReadsTheControls()
     form.FilterKeys2CheckBox->setChecked(true);
     form.YearFromSpinEdit->setValue(2020);
     form.YearToSpinEdit->setValue(2022);
-    const ControlSnapshot s = form.TakeSnapshot();
+    const harvest::ControlSnapshot s = form.TakeSnapshot();
     QCOMPARE(s.keyLines, (QStringList{u" 7707083893 "_s, QString(), u"5260000000"_s}));
     QCOMPARE(s.subjectLines, QStringList{u"страхование"_s});
     QVERIFY(!s.structured);
@@ -623,7 +611,6 @@ void MainFormTest::selectAll()
 
 void MainFormTest::progressAndHint()
 {
-    QCOMPARE(WindowFrontEnd::ProgressHint(3, 10), u"3 из 10, осталось 7"_s);
     GradientProgressBar bar;
     bar.setRange(10);
     bar.setPosition(15);  // kept within the maximum

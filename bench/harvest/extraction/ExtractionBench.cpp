@@ -166,7 +166,7 @@ void RunExtraction(benchmark::State& state, const QString& link, const QString& 
         state.ResumeTiming();
         extract(run, link, u"7701234567"_s);
     }
-    run.Table().ClosePositionsTable();
+    run.table().ClosePositionsTable();
     state.SetBytesProcessed(state.iterations() * printForm.size());
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(run.lines()), benchmark::Counter::kIsRate);
     state.counters["lines"] = static_cast<double>(run.lines() / state.iterations());

@@ -1,4 +1,4 @@
-#include "FakeRun.h"
+#include "FixtureLines.h"
 #include "harvest/extraction/RowCells.h"
 #include "markup/TableNormaliser.h"
 

@@ -1,6 +1,7 @@
 #include "harvest/search/ResultPage.h"
 
-#include "markup/uLib.h"
+#include "LiteralReference.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,12 @@ TEST(CutEntryLinksTest, RestStartsInsideTheLastMarker)
     EXPECT_EQ(none.rest, u"no entries"_s);
 }
 
-// The cut-the-front loop written out literally: find the marker, take the block
-// up to the next marker, delete the front of the text, search again.
+// The cut-the-front loop written out literally, with the literal text
+// primitives: find the marker, take the block up to the next marker, delete the
+// front of the text, search again.
 harvest::EntryLinks literalCut(QString text, const QString& base)
 {
-    using namespace markup;
+    using namespace literal;
     harvest::EntryLinks out;
     for (;;) {
         const qsizetype p = FirstPos(kEntry, text);

@@ -38,9 +38,9 @@ const QString kBase = u"https://portal.test"_s;
 const QString kFilterName =
     u"&morphology=on&search-filter=%D0%94%D0%B0%D1%82%D0%B5+%D1%80%D0%B0%D0%B7%D0%BC%D0%B5%D1%89%D0%B5%D0%BD%D0%B8%D1%8F"_s;
 
-ControlSnapshot allChecked()
+harvest::ControlSnapshot allChecked()
 {
-    ControlSnapshot c;
+    harvest::ControlSnapshot c;
     c.structured = c.notStructured = c.fz44 = c.fz223 = c.fz94 = true;
     c.yearFrom = 2023;
     c.yearTo = 2025;
@@ -60,7 +60,7 @@ TEST(SearchUrlTest, FirstPageHasEveryPartInOrder)
 
 TEST(SearchUrlTest, UncheckedBoxesLeaveOnlyTheYears)
 {
-    ControlSnapshot c;
+    harvest::ControlSnapshot c;
     c.structured = c.notStructured = c.fz44 = c.fz223 = c.fz94 = false;
     c.yearFrom = 2019;
     c.yearTo = 2020;
@@ -73,7 +73,7 @@ TEST(SearchUrlTest, UncheckedBoxesLeaveOnlyTheYears)
 
 TEST(SearchUrlTest, SingleBoxesGiveTheirOwnFragment)
 {
-    ControlSnapshot c;
+    harvest::ControlSnapshot c;
     c.structured = c.notStructured = c.fz44 = c.fz223 = c.fz94 = false;
     c.fz223 = true;
     EXPECT_EQ(harvest::FilterFragments(c), u"&fz223=on&actualPeriodRangeYearFrom=0&actualPeriodRangeYearTo=0"_s);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <ostream>
 
-// Readable QString values in gtest messages (line breaks shown as \r and \n).
+// Readable Qt values in gtest messages (line breaks shown as \r and \n). Found
+// by argument-dependent lookup only for types of the global namespace, so each
+// test file that prints Qt values includes this header.
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     QString shown = text;
@@ -22,4 +25,9 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
         PrintTo(list.at(i), os);
     }
     *os << ']';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
 }

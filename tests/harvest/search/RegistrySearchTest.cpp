@@ -1,14 +1,17 @@
 #include "harvest/search/RegistrySearch.h"
 
-#include "FakeRun.h"
 #include "harvest/search/PlanLinks.h"
 #include "harvest/search/SearchUrls.h"
+#include "harvest/seam/RunEvents.h"
+#include "tests/support/FakeRun.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using testsupport::FakeRun;
 
 namespace {
 
@@ -39,24 +42,24 @@ QString resultPage(const QString& count, const QStringList& hrefs, std::optional
 
 class RegistrySearchTest : public testing::Test {
 protected:
-    QString firstUrl() const { return harvest::FirstSearchUrl(run.settings.portalBase, kKey, run.controls); }
+    QString firstUrl() const { return harvest::FirstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
     QString pageUrl(const QString& n) const
     {
-        return harvest::NextSearchUrl(run.settings.portalBase, kKey, run.controls, n);
+        return harvest::NextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
     }
-    void search() { SearchKeyPhrase(run, kKey, links); }
+    void search() { harvest::searchKeyPhrase(run, kKey, links); }
 
-    FakeRun run;
-    PlanLinks links;
+    testsupport::FakeRun run;
+    harvest::PlanLinks links;
 };
 
 TEST_F(RegistrySearchTest, WalksEveryPageAndKeepsEachPlanOnce)
 {
-    run.script = {
+    run.setScript({
         FakeRun::page(resultPage(
             u"5"_s, {u"/epz/a?guid=AB&amp;r=1"_s, u"/epz/b?plan-number=7"_s, u"/EPZ/A?GUID=ab&amp;R=1"_s}, u"2"_s)),
         FakeRun::page(resultPage(u"5"_s, {u"/epz/b?plan-number=7"_s, u"https://elsewhere.test/c?guid=C"_s})),
-    };
+    });
     search();
 
     EXPECT_EQ(links.links(),
@@ -74,7 +77,7 @@ TEST_F(RegistrySearchTest, WalksEveryPageAndKeepsEachPlanOnce)
         u"На данный момент найдено планов: 3"_s,
         u"Поиск по ключевой фразе <7530000048> завершен, найдено 3 уникальных планов."_s,
     };
-    EXPECT_EQ(run.log, expected);
+    EXPECT_EQ(run.log(), expected);
 }
 
 TEST_F(RegistrySearchTest, NoResultsAndUnexpectedAnswersEndWithNothing)
@@ -88,104 +91,106 @@ TEST_F(RegistrySearchTest, NoResultsAndUnexpectedAnswersEndWithNothing)
         {u"<html>Proxy error</html>"_s, u"7530000048: не найден нужный ответ сайта!"_s},
     };
     for (const Case& c : cases) {
-        FakeRun fresh;
-        fresh.script = {FakeRun::page(c.page)};
-        PlanLinks found;
-        SearchKeyPhrase(fresh, kKey, found);
+        testsupport::FakeRun fresh;
+        fresh.setScript({FakeRun::page(c.page)});
+        harvest::PlanLinks found;
+        harvest::searchKeyPhrase(fresh, kKey, found);
         EXPECT_TRUE(found.isEmpty());
-        ASSERT_EQ(fresh.log.size(), 4);
-        EXPECT_EQ(fresh.log.at(2), c.line);
-        EXPECT_EQ(fresh.log.at(3), u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных планов."_s);
+        ASSERT_EQ(fresh.log().size(), 4);
+        EXPECT_EQ(fresh.log().at(2), c.line);
+        EXPECT_EQ(fresh.log().at(3), u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных планов."_s);
     }
 }
 
 TEST_F(RegistrySearchTest, MaintenanceStatusEndsTheWholeRun)
 {
-    run.script = {FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::fail(u"Unknown"_s, 434)};
-    EXPECT_THROW(search(), PortalUnderMaintenance);
-    EXPECT_EQ(run.log.last(), u"Ошибка: ERROR На сайте проводятся работы, повторите сбор позже."_s);
-    EXPECT_EQ(run.pauses, 0);
+    run.setScript({FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::fail(u"Unknown"_s, 434)});
+    EXPECT_THROW(search(), harvest::PortalUnderMaintenance);
+    EXPECT_EQ(run.log().last(), u"Ошибка: ERROR На сайте проводятся работы, повторите сбор позже."_s);
+    EXPECT_EQ(run.pauses(), 0);
 }
 
 TEST_F(RegistrySearchTest, FailedFirstPageEndsTheKeyPhraseAtOnce)
 {
-    run.script = {FakeRun::fail(u"Not Found"_s, 404)};
+    run.setScript({FakeRun::fail(u"Not Found"_s, 404)});
     search();
-    EXPECT_EQ(run.requested.size(), 1);
-    EXPECT_EQ(run.pauses, 0);
-    EXPECT_EQ(run.log.mid(2), (QStringList{u"Ошибка: ERROR 7530000048: Not Found"_s,
+    EXPECT_EQ(run.pacedUrls().size(), 1);
+    EXPECT_EQ(run.pauses(), 0);
+    EXPECT_EQ(run.log().mid(2), (QStringList{u"Ошибка: ERROR 7530000048: Not Found"_s,
                                            u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных "
                                            u"планов."_s}));
 }
 
 TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)
 {
-    run.script = {
+    run.setScript({
         FakeRun::page(resultPage(u"3"_s, {u"/a?guid=1"_s}, u"2"_s)),
         FakeRun::page(resultPage(u"3"_s, {u"/a?guid=2"_s}, u"3"_s)),
         FakeRun::fail(u"Internal Server Error"_s, 500),
         FakeRun::fail(u"Request aborted on timeout"_s, 0),
         FakeRun::page(resultPage(u"3"_s, {u"/a?guid=3"_s})),
-    };
+    });
     search();
-    EXPECT_EQ(run.requested,
+    EXPECT_EQ(run.pacedUrls(),
               (QStringList{firstUrl(), pageUrl(u"2"_s), pageUrl(u"3"_s), pageUrl(u"3"_s), pageUrl(u"3"_s)}));
-    EXPECT_EQ(run.pauses, 2);
+    EXPECT_EQ(run.pauses(), 2);
     EXPECT_EQ(links.size(), 3);
-    EXPECT_TRUE(run.log.contains(u"Ошибка: ERROR 7530000048: Internal Server Error"_s));
-    EXPECT_TRUE(run.log.contains(u"Ошибка: ERROR 7530000048: Request aborted on timeout"_s));
+    EXPECT_TRUE(run.log().contains(u"Ошибка: ERROR 7530000048: Internal Server Error"_s));
+    EXPECT_TRUE(run.log().contains(u"Ошибка: ERROR 7530000048: Request aborted on timeout"_s));
 }
 
 TEST_F(RegistrySearchTest, LaterPageThatKeepsFailingIsGivenUpAfterElevenAttempts)
 {
-    run.script = {FakeRun::page(resultPage(u"9"_s, {u"/a?guid=1"_s}, u"2"_s)),
-                  FakeRun::page(resultPage(u"9"_s, {u"/a?guid=2"_s}, u"3"_s))};
+    std::deque<FakeRun::Response> script = {
+        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=1"_s}, u"2"_s)),
+        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=2"_s}, u"3"_s))};
     for (int i = 0; i < 11; ++i)
-        run.script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
+        script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
+    run.setScript(script);
     search();
 
-    EXPECT_EQ(run.requested.size(), 2 + 11);
-    EXPECT_EQ(run.requested.count(pageUrl(u"3"_s)), 11);
-    EXPECT_EQ(run.pauses, 11);
-    EXPECT_EQ(run.log.count(u"Ошибка: ERROR 7530000048: Bad Gateway"_s), 11);
+    EXPECT_EQ(run.pacedUrls().size(), 2 + 11);
+    EXPECT_EQ(run.pacedUrls().count(pageUrl(u"3"_s)), 11);
+    EXPECT_EQ(run.pauses(), 11);
+    EXPECT_EQ(run.log().count(u"Ошибка: ERROR 7530000048: Bad Gateway"_s), 11);
     EXPECT_EQ(links.size(), 2);
-    ASSERT_GE(run.log.size(), 2);
-    EXPECT_EQ(run.log.at(run.log.size() - 2),
+    ASSERT_GE(run.log().size(), 2);
+    EXPECT_EQ(run.log().at(run.log().size() - 2),
               u"7530000048: страница 3 не загрузилась за 11 попыток, поиск по ключевой фразе прекращен"_s);
-    EXPECT_EQ(run.log.last(), u"Поиск по ключевой фразе <7530000048> завершен, найдено 2 уникальных планов."_s);
+    EXPECT_EQ(run.log().last(), u"Поиск по ключевой фразе <7530000048> завершен, найдено 2 уникальных планов."_s);
 }
 
 TEST_F(RegistrySearchTest, PaginatorPointingBackEndsTheKeyPhrase)
 {
-    run.script = {FakeRun::page(resultPage(u"4"_s, {u"/a?guid=1"_s}, u"2"_s)),
-                  FakeRun::page(resultPage(u"4"_s, {u"/a?guid=2"_s}, u"1"_s))};
+    run.setScript({FakeRun::page(resultPage(u"4"_s, {u"/a?guid=1"_s}, u"2"_s)),
+                  FakeRun::page(resultPage(u"4"_s, {u"/a?guid=2"_s}, u"1"_s))});
     search();
-    EXPECT_EQ(run.requested.size(), 2);
+    EXPECT_EQ(run.pacedUrls().size(), 2);
     EXPECT_EQ(links.size(), 2);
-    EXPECT_TRUE(run.log.contains(u"7530000048: страница 1 уже загружалась, поиск по ключевой фразе прекращен"_s));
-    EXPECT_FALSE(run.log.contains(u"7530000048: загружаем страницу 1"_s));
+    EXPECT_TRUE(run.log().contains(u"7530000048: страница 1 уже загружалась, поиск по ключевой фразе прекращен"_s));
+    EXPECT_FALSE(run.log().contains(u"7530000048: загружаем страницу 1"_s));
 }
 
 TEST_F(RegistrySearchTest, PaginatorItemWithoutNumberEndsAfterThisPage)
 {
     QString page = resultPage(u"1"_s, {u"/a?guid=1"_s}, u"X"_s);
     page.replace(u"goToPage(X)"_s, u"nothing"_s);
-    run.script = {FakeRun::page(page)};
+    run.setScript({FakeRun::page(page)});
     search();
-    EXPECT_EQ(run.requested.size(), 1);
-    EXPECT_TRUE(run.log.contains(u"7530000048: загружаем страницу "_s));
+    EXPECT_EQ(run.pacedUrls().size(), 1);
+    EXPECT_TRUE(run.log().contains(u"7530000048: загружаем страницу "_s));
 }
 
 TEST_F(RegistrySearchTest, StopPassesThrough)
 {
-    run.script = {FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::stopHere()};
-    EXPECT_THROW(search(), RunStopped);
+    run.setScript({FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::stopHere()});
+    EXPECT_THROW(search(), harvest::RunStopped);
     EXPECT_EQ(links.size(), 1);
 }
 
 TEST(PlanLinksTest, IgnoresLetterCaseAndKeepsFirstOrder)
 {
-    PlanLinks links;
+    harvest::PlanLinks links;
     EXPECT_TRUE(links.add(u"https://p.test/Plan?guid=ÄB"_s));
     EXPECT_TRUE(links.add(u"https://p.test/other"_s));
     EXPECT_FALSE(links.add(u"HTTPS://P.TEST/plan?GUID=äb"_s));
