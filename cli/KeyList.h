@@ -13,10 +13,10 @@ namespace cli {
 // "keys.txt": the encoding a byte-order mark names (UTF-8, UTF-16), otherwise
 // the system's 8-bit code page; lines end at CR LF, CR or LF; a line break at
 // the very end adds no line. A failure says why the file cannot be read.
-platform::Outcome<QStringList> ReadListFile(const QString& path);
+platform::Outcome<QStringList> readListFile(const QString& path);
 
 // True when no line holds anything but blanks and control characters: the
 // window then starts no run.
-bool IsBlankList(const QStringList& lines);
+bool isBlankList(const QStringList& lines);
 
 }  // namespace cli

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-bool OpenWithShell(const QString& path)
+bool openWithShell(const QString& path)
 {
 #ifdef Q_OS_WIN
     const auto native = QDir::toNativeSeparators(path).toStdWString();

@@ -27,7 +27,7 @@ QByteArray encodeWith(QStringConverter::Encoding encoding, const QString& text)
 
 }  // namespace
 
-DecodedText DecodeText(const QByteArray& bytes)
+DecodedText decodeText(const QByteArray& bytes)
 {
     const QByteArrayView view(bytes);
     if (bytes.startsWith(kUtf8Bom))
@@ -36,10 +36,10 @@ DecodedText DecodeText(const QByteArray& bytes)
         return {decodeWith(QStringConverter::Utf16LE, view.sliced(kUtf16LEBom.size())), TextEncoding::Utf16LE};
     if (bytes.startsWith(kUtf16BEBom))
         return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BEBom.size())), TextEncoding::Utf16BE};
-    return {FromSystemCodePage(bytes), TextEncoding::SystemCodePage};
+    return {fromSystemCodePage(bytes), TextEncoding::SystemCodePage};
 }
 
-QByteArray EncodeText(const QString& text, TextEncoding encoding)
+QByteArray encodeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {
         case TextEncoding::Utf8:
@@ -51,7 +51,7 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         case TextEncoding::SystemCodePage:
             break;
     }
-    return ToSystemCodePage(text);
+    return toSystemCodePage(text);
 }
 
 }  // namespace platform

@@ -16,8 +16,8 @@ struct Request {
     int delayMs = -1;  // < 0: when the run has ended
 };
 
-Request Requested();
+Request requested();
 
-void Arrange(TMainForm& form, const Request& request);
+void arrange(TMainForm& form, const Request& request);
 
 }  // namespace screenshot

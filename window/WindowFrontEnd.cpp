@@ -39,7 +39,7 @@ void WindowFrontEnd::addLogLine(const QString& line)
 
 QStringList WindowFrontEnd::logLines() const
 {
-    return memo::Lines(memo::Text(m_log));
+    return memo::lines(memo::text(m_log));
 }
 
 void WindowFrontEnd::setProgress(int position, int maximum)

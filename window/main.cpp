@@ -14,9 +14,9 @@ int main(int argc, char* argv[])
 
     TMainForm MainForm(harvest::RunSettings::fromEnvironment());
     MainForm.show();
-    if (MainForm.StartupRefused())
+    if (MainForm.startupRefused())
         return EXIT_FAILURE;
-    if (const screenshot::Request picture = screenshot::Requested(); !picture.file.isEmpty())
-        screenshot::Arrange(MainForm, picture);
+    if (const screenshot::Request picture = screenshot::requested(); !picture.file.isEmpty())
+        screenshot::arrange(MainForm, picture);
     return QApplication::exec();
 }

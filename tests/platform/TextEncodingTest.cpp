@@ -31,7 +31,7 @@ class DecodeTextTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTextTest, DecodesByByteOrderMark)
 {
-    const platform::DecodedText decoded = platform::DecodeText(GetParam().file);
+    const platform::DecodedText decoded = platform::decodeText(GetParam().file);
     EXPECT_EQ(decoded.text, GetParam().text);
     EXPECT_EQ(decoded.encoding, GetParam().encoding);
 }
@@ -54,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                    u"Ключ\r\n12"_s, TextEncoding::Utf16BE},
         DecodeCase{"EightBitNoMark", QByteArray("7707083893\r\n5260000000\r\n"), u"7707083893\r\n5260000000\r\n"_s,
                    TextEncoding::SystemCodePage},
-        DecodeCase{"EightBitLettersNoMark", platform::ToSystemCodePage(u"ключ"_s), u"ключ"_s,
+        DecodeCase{"EightBitLettersNoMark", platform::toSystemCodePage(u"ключ"_s), u"ключ"_s,
                    TextEncoding::SystemCodePage},
         DecodeCase{"OnlyAUtf8Mark", bytes({0xEF, 0xBB, 0xBF}), QString(), TextEncoding::Utf8},
         DecodeCase{"EmptyFile", QByteArray(), QString(), TextEncoding::SystemCodePage},
-        DecodeCase{"HalfAMark", QByteArray("\xEF\xBB", 2), platform::FromSystemCodePage("\xEF\xBB"),
+        DecodeCase{"HalfAMark", QByteArray("\xEF\xBB", 2), platform::fromSystemCodePage("\xEF\xBB"),
                    TextEncoding::SystemCodePage}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
@@ -73,8 +73,8 @@ class EncodeTextTest : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTextTest, EncodesWithTheLoadedMarkAndReadsBack)
 {
-    EXPECT_EQ(platform::EncodeText(GetParam().text, GetParam().encoding), GetParam().file);
-    const platform::DecodedText back = platform::DecodeText(GetParam().file);
+    EXPECT_EQ(platform::encodeText(GetParam().text, GetParam().encoding), GetParam().file);
+    const platform::DecodedText back = platform::decodeText(GetParam().file);
     EXPECT_EQ(back.text, GetParam().text);
     EXPECT_EQ(back.encoding, GetParam().encoding);
 }

@@ -32,7 +32,7 @@ constexpr int kTimeoutMs = 120000;
 
 QStringList logLines(const TMainForm& form)
 {
-    return memo::Lines(memo::Text(*form.LogsMemo));
+    return memo::lines(memo::text(*form.LogsMemo));
 }
 
 QString lastLine(const TMainForm& form)
@@ -96,14 +96,14 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QList<QPair<QString, int>> changes;
     TestForm form(testsupport::portalRunSettings(portal, folder.path()));
     form.show();
-    QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
+    QCOMPARE(memo::text(*form.KeysMemo), u"7530000048"_s);
 
     const QMetaObject::Connection watch = connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
         changes.append({lastLine(form), inputsState(form)});
     });
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
-    QVERIFY(form.RunIsActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QVERIFY(form.runIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
     disconnect(watch);
     QCOMPARE(inputsState(form), 1);
 
@@ -147,7 +147,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     // code page without a byte-order mark.
     const QByteArray logBytes = testsupport::readFile(folder.file(saved.captured(1)));
     QVERIFY(!logBytes.startsWith("\xEF\xBB\xBF"));
-    QString logText = platform::FromSystemCodePage(logBytes);
+    QString logText = platform::fromSystemCodePage(logBytes);
     QVERIFY(logText.endsWith(u"\r\n"_s));
     logText.chop(2);
     QCOMPARE(logText.split(u"\r\n"_s), lines);
@@ -164,8 +164,8 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
 
     // The next Start works again (and finds the same plans).
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
-    QVERIFY(form.RunIsActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QVERIFY(form.runIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
     QVERIFY2(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0, qPrintable(logLines(form).join(u'\n')));
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
 }
@@ -181,7 +181,7 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
         TestForm form(testsupport::portalRunSettings(portal, complete.path()));
         form.show();
         QTest::mouseClick(form.StartButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
         const QRegularExpression planPage(testsupport::russianStampPattern() + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
         for (const QString& line : logLines(form)) {
             const QRegularExpressionMatch m = planPage.match(line);
@@ -202,11 +202,11 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
     form.show();
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(lastLine(form).contains(lastPlanId), kTimeoutMs);
-    QVERIFY(form.RunIsActive());
+    QVERIFY(form.runIsActive());
 
     form.close();
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kTimeoutMs);
-    QVERIFY(!form.RunIsActive());
+    QVERIFY(!form.runIsActive());
     QVERIFY(form.alerts.isEmpty());
     QCOMPARE(testsupport::readFile(cut.file(u"keys.txt"_s)), QByteArray("7530000048"));
     QCOMPARE(testsupport::filesIn(cut.path(), u"log-*.txt"_s).size(), 1);

@@ -34,7 +34,7 @@ constexpr int kTimeoutMs = 60000;
 
 QStringList logLines(const TMainForm& form)
 {
-    return memo::Lines(memo::Text(*form.LogsMemo));
+    return memo::lines(memo::text(*form.LogsMemo));
 }
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
@@ -111,24 +111,24 @@ void MainFormRunTest::startHangingRun()
     m_form->show();
     m_form->KeysMemo->setPlainText(u"7707083893"_s);
     QTest::mouseClick(m_form->StartButton, Qt::LeftButton);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     // The run has locked the inputs and sent its first request.
     QTRY_VERIFY_WITH_TIMEOUT(inputsEnabled(*m_form, false), kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > 0, kTimeoutMs);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
 }
 
 void MainFormRunTest::endRun()
 {
     m_portal->cutAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->runIsActive(), kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(inputsEnabled(*m_form, true), kTimeoutMs);
 }
 
 void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 {
     m_form->show();
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
     // Two presses before the run has locked the Start button: one run only.
     m_form->StartButtonClick();
     m_form->StartButtonClick();
@@ -141,10 +141,10 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 
     // A press while the run works (the button is disabled, but the handler is
     // reached directly) changes nothing either.
-    const QString log = memo::Text(*m_form->LogsMemo);
+    const QString log = memo::text(*m_form->LogsMemo);
     m_form->StartButtonClick();
     QCOMPARE(m_form->findChildren<harvest::TScraper*>().size(), 1);
-    QVERIFY(memo::Text(*m_form->LogsMemo).startsWith(log));
+    QVERIFY(memo::text(*m_form->LogsMemo).startsWith(log));
 
     endRun();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
@@ -159,7 +159,7 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
 {
     startHangingRun();
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
     endRun();
     // Start again at once: the first run's finished() may still be on its way,
     // and must not end the second run in the window's eyes.
@@ -171,15 +171,15 @@ void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
     const qsizetype endedBefore = ended.size();
     QVERIFY(endedBefore <= 1);
     m_form->StartButtonClick();
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     // Waiting here processes events: a queued end of the first run arrives now.
     QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > connections, kTimeoutMs);
     QTest::qWait(50);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     QVERIFY(inputsEnabled(*m_form, false));
     QCOMPARE(ended.size(), endedBefore);
     m_portal->cutAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->runIsActive(), kTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), endedBefore + 1, kTimeoutMs);
 }
 
@@ -221,17 +221,17 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     QVERIFY(QFile::exists(m_dir->filePath(saved.captured(1))));
 
     // Pause and Stop after the run has finished do nothing.
-    const QString log = memo::Text(*m_form->LogsMemo);
+    const QString log = memo::text(*m_form->LogsMemo);
     m_form->ProgressBar->setPosition(3);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::Text(*m_form->LogsMemo), log);
+    QCOMPARE(memo::text(*m_form->LogsMemo), log);
     QCOMPARE(m_form->ProgressBar->position(), 3);
     // Also once the run has released itself.
     QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<harvest::TScraper*>().isEmpty(), kTimeoutMs);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::Text(*m_form->LogsMemo), log);
+    QCOMPARE(memo::text(*m_form->LogsMemo), log);
 }
 
 void MainFormRunTest::closingWhileRunWorksEndsIt()
@@ -240,11 +240,11 @@ void MainFormRunTest::closingWhileRunWorksEndsIt()
     // The request in flight would hang for two minutes; closing cuts it short.
     // The window stays until the run's end reaches it through its own event
     // loop, then closes.
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
     m_form->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), kTimeoutMs);
     QCOMPARE(ended.size(), 1);
-    QVERIFY(!m_form->RunIsActive());
+    QVERIFY(!m_form->runIsActive());
     QVERIFY(m_form->findChildren<harvest::TScraper*>().isEmpty());
     // The key lists were written, the run's cleanup saved its log and closed
     // the positions table.

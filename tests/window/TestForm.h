@@ -16,7 +16,7 @@ public:
     QList<QPair<QString, QString>> alerts;
 
 protected:
-    void ShowAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
+    void showAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
 };
 
 // Settings for a window whose program folder is folder (a separator is added).

@@ -108,13 +108,13 @@ void ReadAndConvertTable(benchmark::State& state)
     QTemporaryDir dir;
     const QString table = dir.filePath(u"data1.csv"_s);
     WriteTable(table, lines);
-    const QString separator = output::SystemDecimalSeparator();
+    const QString separator = output::systemDecimalSeparator();
 
     for (auto _ : state) {
         output::TableLineReader reader(table);
         QString line;
         while (reader.readLine(line))
-            benchmark::DoNotOptimize(output::ConvertTableLine(line, separator));
+            benchmark::DoNotOptimize(output::convertTableLine(line, separator));
     }
     state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
 }

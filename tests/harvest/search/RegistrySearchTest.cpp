@@ -42,10 +42,10 @@ QString resultPage(const QString& count, const QStringList& hrefs, std::optional
 
 class RegistrySearchTest : public testing::Test {
 protected:
-    QString firstUrl() const { return harvest::FirstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
+    QString firstUrl() const { return harvest::firstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
     QString pageUrl(const QString& n) const
     {
-        return harvest::NextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
+        return harvest::nextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
     }
     void search() { harvest::searchKeyPhrase(run, kKey, links); }
 
