@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace keyfile {
+namespace window::keyfile {
 
 platform::Outcome<Decoded> read(const QString& path)
 {
@@ -27,4 +27,4 @@ platform::Outcome<> write(const QString& path, const QString& text, Encoding enc
     return {};
 }
 
-}  // namespace keyfile
+}  // namespace window::keyfile

@@ -10,7 +10,7 @@
 // A file is read in the encoding its byte-order mark names (UTF-8, UTF-16 LE or
 // BE), otherwise in the system's 8-bit code page; it is written back in the
 // encoding it was read in, with that encoding's byte-order mark.
-namespace keyfile {
+namespace window::keyfile {
 
 using Encoding = platform::TextEncoding;
 using Decoded = platform::DecodedText;
@@ -32,4 +32,4 @@ platform::Outcome<Decoded> read(const QString& path);
 // file stays whole when writing fails; a failure says why.
 platform::Outcome<> write(const QString& path, const QString& text, Encoding encoding);
 
-}  // namespace keyfile
+}  // namespace window::keyfile

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-namespace memo {
+namespace window::memo {
 
 QString text(const QPlainTextEdit& box)
 {
@@ -32,4 +32,4 @@ QString withCrLf(const QString& text)
     return out;
 }
 
-}  // namespace memo
+}  // namespace window::memo

@@ -7,7 +7,7 @@ class QPlainTextEdit;
 
 // A multi-line text box's text as the operator typed it, and the same text seen
 // as a list of lines.
-namespace memo {
+namespace window::memo {
 
 // The whole text, lines separated by '\n'. Unlike toPlainText() it keeps no-break
 // spaces as they are.
@@ -20,4 +20,4 @@ QStringList lines(const QString& text);
 // The text with CR LF between lines, as it is written to a file.
 QString withCrLf(const QString& text);
 
-}  // namespace memo
+}  // namespace window::memo

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace screenshot {
+namespace window::screenshot {
 
 namespace {
 
@@ -47,4 +47,4 @@ void arrange(TMainForm& form, const Request& request)
     QTimer::singleShot(kSettleMs, &form, [&form] { form.StartButton->click(); });
 }
 
-}  // namespace screenshot
+}  // namespace window::screenshot

@@ -2,14 +2,16 @@
 
 #include <QString>
 
+namespace window {
 class TMainForm;
+}  // namespace window
 
 // For the project's screenshot script only (scripts/screenshot.sh). When the
 // environment variable PLAN_HARVESTER_SCREENSHOT names an image file, the window
 // presses Start by itself, saves a picture of itself into that file and closes.
 // The picture is taken PLAN_HARVESTER_SCREENSHOT_DELAY_MS milliseconds after
 // Start when that is set (the run still at work), otherwise once the run has ended.
-namespace screenshot {
+namespace window::screenshot {
 
 struct Request {
     QString file;      // empty: no screenshot
@@ -20,4 +22,4 @@ Request requested();
 
 void arrange(TMainForm& form, const Request& request);
 
-}  // namespace screenshot
+}  // namespace window::screenshot

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace startup {
+namespace window::startup {
 
 namespace {
 
@@ -48,4 +48,4 @@ QString message(Problem problem)
     return {};
 }
 
-}  // namespace startup
+}  // namespace window::startup

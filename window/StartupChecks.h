@@ -4,7 +4,7 @@
 
 // The three checks the window makes when it first shows, as a pure function of
 // the program's folder, so that they can be tested on any path.
-namespace startup {
+namespace window::startup {
 
 enum class Problem {
     None,
@@ -21,4 +21,4 @@ Problem check(const QString& programFolder, bool tlsLibraryAvailable);
 QString caption();
 QString message(Problem problem);
 
-}  // namespace startup
+}  // namespace window::startup

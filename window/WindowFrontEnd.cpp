@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace window {
+
 WindowFrontEnd::WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientProgressBar& bar, QList<QWidget*> inputs)
     : m_context(context), m_log(log), m_bar(bar), m_inputs(std::move(inputs))
 {
@@ -61,3 +63,5 @@ void WindowFrontEnd::detach()
 {
     m_detached.store(true);
 }
+
+}  // namespace window

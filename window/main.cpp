@@ -12,11 +12,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plan-harvester"));
 
-    TMainForm MainForm(harvest::RunSettings::fromEnvironment());
+    window::TMainForm MainForm(harvest::RunSettings::fromEnvironment());
     MainForm.show();
     if (MainForm.startupRefused())
         return EXIT_FAILURE;
-    if (const screenshot::Request picture = screenshot::requested(); !picture.file.isEmpty())
-        screenshot::arrange(MainForm, picture);
+    if (const window::screenshot::Request picture = window::screenshot::requested(); !picture.file.isEmpty())
+        window::screenshot::arrange(MainForm, picture);
     return QApplication::exec();
 }

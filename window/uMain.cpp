@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace window {
+
 namespace {
 
 // The client area the controls' places are given for.
@@ -594,3 +596,5 @@ void TMainForm::addTimestampedLine(const QString& message)
 {
     addLine(platform::logTimestamp() + u": "_s + message);
 }
+
+}  // namespace window

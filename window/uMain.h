@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class GradientProgressBar;
 class QCheckBox;
 class QFileDialog;
 class QGroupBox;
@@ -18,12 +17,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class WindowFrontEnd;
 
 namespace harvest {
 class TScraper;
 struct ControlSnapshot;
 }  // namespace harvest
+
+namespace window {
+
+class GradientProgressBar;
+class WindowFrontEnd;
 
 // The program's one window. The operator edits the key phrases and the subject
 // words, sets the filters and starts, pauses and stops harvest runs; the log box
@@ -149,3 +152,5 @@ private:
     bool m_startupRefused = false;
     bool m_closing = false;
 };
+
+}  // namespace window

@@ -30,12 +30,12 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 120000;
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::lines(memo::text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
-QString lastLine(const TMainForm& form)
+QString lastLine(const window::TMainForm& form)
 {
     const QStringList lines = logLines(form);
     return lines.isEmpty() ? QString() : lines.last();
@@ -50,7 +50,7 @@ int indexOfMatch(const QStringList& lines, const QString& messagePattern, int fr
     return -1;
 }
 
-QList<QWidget*> lockedInputs(const TMainForm& f)
+QList<QWidget*> lockedInputs(const window::TMainForm& f)
 {
     return {f.KeysMemo,
             f.Keys2Memo,
@@ -67,7 +67,7 @@ QList<QWidget*> lockedInputs(const TMainForm& f)
 }
 
 // 1: all enabled, 0: all disabled, -1: mixed.
-int inputsState(const TMainForm& f)
+int inputsState(const window::TMainForm& f)
 {
     int enabled = 0;
     const QList<QWidget*> inputs = lockedInputs(f);
@@ -96,7 +96,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QList<QPair<QString, int>> changes;
     TestForm form(testsupport::portalRunSettings(portal, folder.path()));
     form.show();
-    QCOMPARE(memo::text(*form.KeysMemo), u"7530000048"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
 
     const QMetaObject::Connection watch = connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
         changes.append({lastLine(form), inputsState(form)});

@@ -32,12 +32,12 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 60000;
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::lines(memo::text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
-QList<QWidget*> lockedInputs(const TMainForm& f)
+QList<QWidget*> lockedInputs(const window::TMainForm& f)
 {
     return {f.KeysMemo,
             f.Keys2Memo,
@@ -53,7 +53,7 @@ QList<QWidget*> lockedInputs(const TMainForm& f)
             f.FilterStatusCheckBox};
 }
 
-bool inputsEnabled(const TMainForm& f, bool enabled)
+bool inputsEnabled(const window::TMainForm& f, bool enabled)
 {
     for (QWidget* w : lockedInputs(f)) {
         if (w->isEnabled() != enabled)
@@ -128,7 +128,7 @@ void MainFormRunTest::endRun()
 void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 {
     m_form->show();
-    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     // Two presses before the run has locked the Start button: one run only.
     m_form->StartButtonClick();
     m_form->StartButtonClick();
@@ -141,10 +141,10 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 
     // A press while the run works (the button is disabled, but the handler is
     // reached directly) changes nothing either.
-    const QString log = memo::text(*m_form->LogsMemo);
+    const QString log = window::memo::text(*m_form->LogsMemo);
     m_form->StartButtonClick();
     QCOMPARE(m_form->findChildren<harvest::TScraper*>().size(), 1);
-    QVERIFY(memo::text(*m_form->LogsMemo).startsWith(log));
+    QVERIFY(window::memo::text(*m_form->LogsMemo).startsWith(log));
 
     endRun();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
@@ -159,7 +159,7 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
 {
     startHangingRun();
-    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     endRun();
     // Start again at once: the first run's finished() may still be on its way,
     // and must not end the second run in the window's eyes.
@@ -221,17 +221,17 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     QVERIFY(QFile::exists(m_dir->filePath(saved.captured(1))));
 
     // Pause and Stop after the run has finished do nothing.
-    const QString log = memo::text(*m_form->LogsMemo);
+    const QString log = window::memo::text(*m_form->LogsMemo);
     m_form->ProgressBar->setPosition(3);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::text(*m_form->LogsMemo), log);
+    QCOMPARE(window::memo::text(*m_form->LogsMemo), log);
     QCOMPARE(m_form->ProgressBar->position(), 3);
     // Also once the run has released itself.
     QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<harvest::TScraper*>().isEmpty(), kTimeoutMs);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::text(*m_form->LogsMemo), log);
+    QCOMPARE(window::memo::text(*m_form->LogsMemo), log);
 }
 
 void MainFormRunTest::closingWhileRunWorksEndsIt()
@@ -240,7 +240,7 @@ void MainFormRunTest::closingWhileRunWorksEndsIt()
     // The request in flight would hang for two minutes; closing cuts it short.
     // The window stays until the run's end reaches it through its own event
     // loop, then closes.
-    QSignalSpy ended(m_form.get(), &TMainForm::runEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     m_form->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), kTimeoutMs);
     QCOMPARE(ended.size(), 1);

@@ -43,9 +43,9 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     return out;
 }
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::lines(memo::text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void MainFormTest::controls()
     if (auto* label = qobject_cast<QLabel*>(w))
         actual = label->text();
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        actual = memo::text(*memo);
+        actual = window::memo::text(*memo);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         actual = button->text();
     else if (auto* group = qobject_cast<QGroupBox*>(w))
@@ -349,7 +349,7 @@ void MainFormTest::startupGreetsAndSetsYears()
     QCOMPARE(lines.at(1), kInstruction);
     QVERIFY(form.alerts.isEmpty());
     QVERIFY(!form.startupRefused());
-    QCOMPARE(memo::text(*form.KeysMemo), u"7530000048"_s);  // no keys.txt: the default stays
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);  // no keys.txt: the default stays
 }
 
 void MainFormTest::startupRefusedInArchiveFolder_data()
@@ -379,7 +379,7 @@ void MainFormTest::startupRefusedInArchiveFolder()
         QVERIFY(form.alerts.at(0).second.startsWith(messageStart));
         // Nothing else is done: no greeting, no key file read.
         QVERIFY(logLines(form).isEmpty());
-        QCOMPARE(memo::text(*form.KeysMemo), u"7530000048"_s);
+        QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
         form.KeysMemo->setPlainText(u"222"_s);
         form.close();
     }
@@ -416,8 +416,8 @@ void MainFormTest::keyFilesRoundTrip()
     QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), file));
     QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), file));
     TestForm& form = showForm();
-    QCOMPARE(memo::text(*form.KeysMemo), shown);
-    QCOMPARE(memo::text(*form.Keys2Memo), shown);
+    QCOMPARE(window::memo::text(*form.KeysMemo), shown);
+    QCOMPARE(window::memo::text(*form.Keys2Memo), shown);
     QVERIFY(!logLines(form).join(u'\n').contains(u"keys"_s));
 
     form.close();
@@ -430,7 +430,7 @@ void MainFormTest::editedListKeepsLoadedEncoding()
 {
     QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
     TestForm& form = showForm();
-    QCOMPARE(memo::text(*form.KeysMemo), u"1"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"1"_s);
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
     QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
@@ -464,7 +464,7 @@ void MainFormTest::blankListIsNotWritten()
     // At the next start the old list comes back.
     TestForm again(FormSettings(m_dir->path()));
     again.show();
-    QCOMPARE(memo::text(*again.KeysMemo), u"old list\n"_s);
+    QCOMPARE(window::memo::text(*again.KeysMemo), u"old list\n"_s);
 }
 
 void MainFormTest::unreadableKeyFileIsReportedAndKept()
@@ -475,7 +475,7 @@ void MainFormTest::unreadableKeyFileIsReportedAndKept()
     const QStringList lines = logLines(form);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).startsWith(u"Не удалось прочитать файл \"keys.txt\""_s));
-    QCOMPARE(memo::text(*form.KeysMemo), u"7530000048"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
     form.KeysMemo->setPlainText(u"333"_s);
     form.close();
     // Not overwritten, so no write is even tried.
@@ -503,11 +503,11 @@ void MainFormTest::loadKeysFromPickedFile()
     QVERIFY(testsupport::writeFile(path(u"other.txt"_s), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
     form.LogsMemo->setFocus();
     form.loadKeysFrom(path(u"other.txt"_s));
-    QCOMPARE(memo::text(*form.KeysMemo), u"5\n6"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"5\n6"_s);
     QCOMPARE(form.focusWidget(), form.StartButton);
 
     form.loadKeysFrom(path(u"absent.txt"_s));
-    QCOMPARE(memo::text(*form.KeysMemo), u"5\n6"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"5\n6"_s);
     QVERIFY(logLines(form).last().startsWith(u"Не удалось прочитать файл \"absent.txt\""_s));
 
     // The list is written back in the encoding of the file it came from.
@@ -534,10 +534,10 @@ void MainFormTest::pauseAndStopWithoutRunDoNothing()
     TestForm& form = showForm();
     form.ProgressBar->setRange(10);
     form.ProgressBar->setPosition(4);
-    const QString before = memo::text(*form.LogsMemo);
+    const QString before = window::memo::text(*form.LogsMemo);
     QTest::mouseClick(form.PauseButton, Qt::LeftButton);
     QTest::mouseClick(form.StopButton, Qt::LeftButton);
-    QCOMPARE(memo::text(*form.LogsMemo), before);
+    QCOMPARE(window::memo::text(*form.LogsMemo), before);
     QCOMPARE(form.ProgressBar->position(), 4);
 }
 
@@ -605,13 +605,13 @@ void MainFormTest::selectAll()
         QCOMPARE(memo->textCursor().selectedText(), u"abc\u2029def"_s);
     } else {
         QVERIFY(!memo->textCursor().hasSelection());
-        QCOMPARE(memo::text(*memo), u"abc\ndef"_s + typed);
+        QCOMPARE(window::memo::text(*memo), u"abc\ndef"_s + typed);
     }
 }
 
 void MainFormTest::progressAndHint()
 {
-    GradientProgressBar bar;
+    window::GradientProgressBar bar;
     bar.setRange(10);
     bar.setPosition(15);  // kept within the maximum
     QCOMPARE(bar.position(), 10);
@@ -630,8 +630,8 @@ void MainFormTest::frontEndRunsReportsOnWindowThread()
 {
     TestForm& form = showForm();
     QPlainTextEdit log;
-    GradientProgressBar bar;
-    WindowFrontEnd frontEnd(form, log, bar, {});
+    window::GradientProgressBar bar;
+    window::WindowFrontEnd frontEnd(form, log, bar, {});
 
     // From the window's thread: at once.
     bool ran = false;

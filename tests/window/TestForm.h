@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 // The window with its message boxes recorded instead of shown.
-class TestForm : public TMainForm {
+class TestForm : public window::TMainForm {
 public:
-    using TMainForm::TMainForm;
+    using window::TMainForm::TMainForm;
 
     QList<QPair<QString, QString>> alerts;
 
