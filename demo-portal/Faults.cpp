@@ -133,7 +133,7 @@ std::string standardReason(int status)
 FaultRule parseFault(std::string_view kindName, const std::vector<text::QueryParam>& params)
 {
     static const char* const kKnown[] = {"path",    "contains", "count", "status", "reason",
-                                        "seconds", "ms",       "chunk", "hops",   "after"};
+                                         "seconds", "ms",       "chunk", "hops",   "after"};
     for (const auto& [name, value] : params) {
         bool known = false;
         for (const char* k : kKnown)

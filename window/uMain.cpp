@@ -431,8 +431,7 @@ void TMainForm::endRunOnDestruction()
     while (!m_run->wait(QDeadlineTimer(kDestructionPollMs))) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
         if (deadline.hasExpired()) {
-            std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n",
-                       stderr);
+            std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n", stderr);
             std::_Exit(EXIT_FAILURE);
         }
     }

@@ -4,8 +4,8 @@
 #include "harvest/extraction/PlanFetch.h"
 #include "harvest/extraction/PositionLine.h"
 #include "harvest/extraction/RowCells.h"
-#include "harvest/seam/RunContext.h"
 #include "harvest/extraction/SubjectFilter.h"
+#include "harvest/seam/RunContext.h"
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 #include "markup/uLib.h"
@@ -37,11 +37,11 @@ PlanScheduleDetails readDetails(const QString& link, const QString& keyPhrase, c
     PlanScheduleDetails details;
     details.keyPhrase = markup::QuotesToApostrophes(keyPhrase);
     details.planNumber = planNumber;
-    details.planningYear = labelValue(planPage, u"Сведения о плане-графике</h2>"_s,
-                                               u"Финансовый год планирования</span>"_s, u"</span>"_s);
+    details.planningYear =
+        labelValue(planPage, u"Сведения о плане-графике</h2>"_s, u"Финансовый год планирования</span>"_s, u"</span>"_s);
     details.status = labelValue(planPage, u"Статус</span>"_s, QString(), u"</span>"_s);
-    details.customerName = markup::QuotesToApostrophes(
-        labelValue(planPage, u"Наименование Заказчика</span>"_s, QString(), u"</span>"_s));
+    details.customerName =
+        markup::QuotesToApostrophes(labelValue(planPage, u"Наименование Заказчика</span>"_s, QString(), u"</span>"_s));
     details.customerName.replace(u"&#034;"_s, u"'"_s);
     details.card = readCardDetails(card);
     details.link = link;

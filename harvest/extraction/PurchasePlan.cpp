@@ -4,8 +4,8 @@
 #include "harvest/extraction/PlanFetch.h"
 #include "harvest/extraction/PositionLine.h"
 #include "harvest/extraction/RowCells.h"
-#include "harvest/seam/RunContext.h"
 #include "harvest/extraction/SubjectFilter.h"
+#include "harvest/seam/RunContext.h"
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 #include "markup/uLib.h"
@@ -37,8 +37,8 @@ PurchasePlanDetails readDetails(const QString& link, const QString& keyPhrase, c
     details.regNumber = regNumber;
     details.period = labelValue(planPage, u"Период планирования</div>"_s, QString(), u"</div>"_s);
     details.status = labelValue(planPage, u"Статус размещения</div>"_s, QString(), u"</div>"_s);
-    details.customerName = markup::QuotesToApostrophes(
-        labelValue(planPage, u"Наименование организации</div>"_s, QString(), u"</div>"_s));
+    details.customerName =
+        markup::QuotesToApostrophes(labelValue(planPage, u"Наименование организации</div>"_s, QString(), u"</div>"_s));
     details.card = readCardDetails(card);
     details.link = link;
     return details;

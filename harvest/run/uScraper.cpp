@@ -6,9 +6,9 @@
 #include "harvest/run/HttpClient.h"
 #include "harvest/run/LogFile.h"
 #include "harvest/run/ProxyFile.h"
-#include "harvest/search/RegistrySearch.h"
 #include "harvest/seam/Pacing.h"
 #include "harvest/seam/RunEvents.h"
+#include "harvest/search/RegistrySearch.h"
 #include "markup/uLib.h"
 #include "output/WorkbookExport.h"
 #include "platform/Failure.h"
@@ -377,8 +377,8 @@ void TScraper::ToggleBusy()
         m_frontEnd.addLogLine(logLine(u"Работа завершена, лог записан в "_s + name));
         const platform::Outcome<> written = writeLogFile(folder + name, m_frontEnd.logLines());
         if (!written)
-            m_frontEnd.addLogLine(logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s +
-                                          written.error()));
+            m_frontEnd.addLogLine(
+                logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s + written.error()));
         m_frontEnd.setInputsEnabled(true);
     });
 }

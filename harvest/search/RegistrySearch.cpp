@@ -1,9 +1,9 @@
 #include "harvest/search/RegistrySearch.h"
 
-#include "harvest/search/PlanLinks.h"
-#include "harvest/search/ResultPage.h"
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunEvents.h"
+#include "harvest/search/PlanLinks.h"
+#include "harvest/search/ResultPage.h"
 #include "harvest/search/SearchUrls.h"
 #include "platform/Failure.h"
 

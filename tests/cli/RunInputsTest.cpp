@@ -77,8 +77,7 @@ TEST_F(RunSnapshotTest, ArgumentsComeBeforeTheFilesInOrder)
 TEST_F(RunSnapshotTest, SubjectsFileTurnsTheFilterOn)
 {
     const QString subjects = Write(u"s.txt"_s, "\xEF\xBB\xBF\xD0\xBE\xD1\x81\xD0\xBC\xD0\xBE\xD1\x82\xD1\x80\r\n");
-    const platform::Outcome<harvest::ControlSnapshot> c =
-        cli::runSnapshot(Parsed({u"--subjects"_s, subjects, u"x"_s}));
+    const platform::Outcome<harvest::ControlSnapshot> c = cli::runSnapshot(Parsed({u"--subjects"_s, subjects, u"x"_s}));
     ASSERT_TRUE(c.ok()) << c.error().toStdString();
     EXPECT_EQ(c.value().subjectLines, QStringList{u"осмотр"_s});
     EXPECT_TRUE(c.value().filterKeys2);

@@ -3,11 +3,11 @@
 // the plan walk.
 #include "TestForm.h"
 
-#include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "harvest/run/uScraper.h"
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempFolder.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
@@ -124,8 +124,9 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
                  done > walked,
              qPrintable(lines.join(u'\n')));
     QCOMPARE(indexOfMatch(lines, u"Ошибка: .*"_s), -1);
-    const QRegularExpressionMatch saved =
-        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+    const QRegularExpressionMatch saved = QRegularExpression(testsupport::russianStampPattern() +
+                                                             u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s)
+                                              .match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
 
     // The inputs were locked from the run's first report after "Начинаем работу."
@@ -182,7 +183,8 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
         form.show();
         QTest::mouseClick(form.StartButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
-        const QRegularExpression planPage(testsupport::russianStampPattern() + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
+        const QRegularExpression planPage(testsupport::russianStampPattern() +
+                                          u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
         for (const QString& line : logLines(form)) {
             const QRegularExpressionMatch m = planPage.match(line);
             if (m.hasMatch())

@@ -5,9 +5,9 @@
 #include "SilentPortal.h"
 #include "TestForm.h"
 
+#include "harvest/run/uScraper.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
-#include "harvest/run/uScraper.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 
@@ -215,8 +215,9 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     endRun();
     lines = logLines(*m_form);
     QCOMPARE(testsupport::countStampedMessages(lines, u"Сбор данных завершен"_s), 0);
-    const QRegularExpressionMatch saved =
-        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+    const QRegularExpressionMatch saved = QRegularExpression(testsupport::russianStampPattern() +
+                                                             u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s)
+                                              .match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
     QVERIFY(QFile::exists(m_dir->filePath(saved.captured(1))));
 

@@ -2,10 +2,10 @@
 // Start, Pause and Stop without a run, Ctrl+A.
 #include "TestForm.h"
 
-#include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "platform/SystemCodePage.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 #include "window/WindowFrontEnd.h"
@@ -433,7 +433,8 @@ void MainFormTest::editedListKeepsLoadedEncoding()
     QCOMPARE(window::memo::text(*form.KeysMemo), u"1"_s);
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
-    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
+             bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
 }
 
 void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
@@ -500,7 +501,8 @@ void MainFormTest::unwritableKeyFileIsReported()
 void MainFormTest::loadKeysFromPickedFile()
 {
     TestForm& form = showForm();
-    QVERIFY(testsupport::writeFile(path(u"other.txt"_s), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
+    QVERIFY(testsupport::writeFile(path(u"other.txt"_s),
+                                   bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
     form.LogsMemo->setFocus();
     form.loadKeysFrom(path(u"other.txt"_s));
     QCOMPARE(window::memo::text(*form.KeysMemo), u"5\n6"_s);
@@ -512,7 +514,8 @@ void MainFormTest::loadKeysFromPickedFile()
 
     // The list is written back in the encoding of the file it came from.
     form.close();
-    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
+             bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
 }
 
 void MainFormTest::emptyListStartLogsOnlyTheMessage()

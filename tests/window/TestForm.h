@@ -21,7 +21,7 @@ protected:
 
 // Settings for a window whose program folder is folder (a separator is added).
 inline harvest::RunSettings FormSettings(const QString& folder,
-                                const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
+                                         const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
 {
     harvest::RunSettings settings;
     settings.portalBase = portalBase;
