@@ -59,7 +59,7 @@ enum class Kind { Flag, Value };
 
 struct OptionSpec {
     QLatin1StringView name;
-    Kind kind;
+    Kind kind = Kind::Flag;
 };
 
 // Every option the command line knows.

@@ -12,7 +12,7 @@ namespace {
 std::atomic<int> g_signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onStopSignal(int)
+extern "C" void onStopSignal(int /*signal*/)
 {
     if (g_signals.fetch_add(1) >= 1)
         std::_Exit(StopSignals::kImmediateExitStatus);

@@ -84,7 +84,7 @@ Markers findTableMarkers(QStringView page)
         const __m128i at7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 7));
         const __m128i tail =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(at5, e), _mm_cmpeq_epi16(at5, upperE)), _mm_cmpeq_epi16(at7, gt));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, lt), tail)));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, lt), tail)));
         while (mask != 0) {
             if (probe(i + (__builtin_ctz(mask) >> 1)))
                 return found;

@@ -118,7 +118,7 @@ TableFiller::TableFiller(QStringView table, qsizetype width, qint64 maxColumnFil
 }
 
 TableFiller::~TableFiller() = default;
-TableFiller::TableFiller(TableFiller&&) noexcept = default;
+TableFiller::TableFiller(TableFiller&& other) noexcept = default;
 
 // Walks the row's cell openings: each is placed at the first column from c on
 // that no rowspan from above covers, fills its spans, and moves c on by its

@@ -25,11 +25,11 @@ public:
     // summed over the cells.
     TableFiller(QStringView table, qsizetype width, qint64 maxColumnFills);
     ~TableFiller();
-    TableFiller(TableFiller&&) noexcept;
+    TableFiller(TableFiller&& other) noexcept;
 
     // Fills the next row of the grid from the row's text. False when the
     // cells fill more columns than allowed.
-    bool fillRow(RowRange row);
+    bool fillRow(RowRange range);
 
     const TableGrid& grid() const { return m_grid; }
     // The cells placed, by the indices the grid's places hold.

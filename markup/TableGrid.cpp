@@ -19,7 +19,7 @@ void TableGrid::beginRow()
     m_pendingCover.clear();
     // A place is covered when a write from an earlier row reaches past row r;
     // writes of the row itself (start r) are held back until the row ends.
-    qint32 next = qint32(m_width);
+    auto next = qint32(m_width);
     for (qsizetype c = m_width - 1; c >= 0; --c) {
         if (m_coverEnd[size_t(c)] <= r)
             next = qint32(c);

@@ -19,7 +19,7 @@ struct TableLimits {
     // back, so only such tables can reach this before maxPlaces.
     qint64 maxColumnFills = 4'000'000;
     // Characters of the emitted grid, from "<table" through "</table>" (128 MB).
-    qint64 maxGridChars = 64 * 1024 * 1024;
+    qint64 maxGridChars = qint64{64} * 1024 * 1024;
 };
 
 // The text with its first table rewritten as a plain grid ("<table border=\"1\">",

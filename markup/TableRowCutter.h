@@ -7,8 +7,8 @@ namespace markup {
 
 // A stretch of the table text: [begin, end).
 struct RowRange {
-    qsizetype begin;
-    qsizetype end;
+    qsizetype begin = 0;
+    qsizetype end = 0;
 };
 
 // Each row runs from its "<tr" (letter case ignored) through the character

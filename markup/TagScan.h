@@ -120,7 +120,7 @@ qsizetype findMarker(QStringView text, qsizetype from, QStringView marker)
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + lastOffset));
         const __m128i tailHit = _mm_or_si128(_mm_cmpeq_epi16(tail, lastNeedle), _mm_cmpeq_epi16(tail, lastUpperNeedle));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, firstNeedle), tailHit)));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, firstNeedle), tailHit)));
         while (mask != 0) {
             const qsizetype p = i + (__builtin_ctz(mask) >> 1);
             if (matches(p))

@@ -3,7 +3,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <time.h>
+#include <ctime>
 #endif
 
 namespace platform {
@@ -15,7 +15,7 @@ quint32 tickCount()
 #else
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const quint64 ms = static_cast<quint64>(ts.tv_sec) * 1000u + static_cast<quint64>(ts.tv_nsec) / 1000000u;
+    const quint64 ms = static_cast<quint64>(ts.tv_sec) * 1000U + static_cast<quint64>(ts.tv_nsec) / 1000000U;
     return static_cast<quint32>(ms);
 #endif
 }

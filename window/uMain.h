@@ -117,9 +117,9 @@ private:
     // A control's place at the design size and how it follows a resize.
     enum class Anchor { TopLeft, BottomLeft, GrowDown, GrowDownRight, Bottom };
     struct Placement {
-        QWidget* widget;
+        QWidget* widget = nullptr;
         QRect design;
-        Anchor anchor;
+        Anchor anchor = Anchor::TopLeft;
     };
 
     void createControls();

@@ -34,7 +34,7 @@ struct KeyFree {
 };
 
 // Hands OpenSSL the pass phrase; never prompts on a terminal.
-int passphraseCallback(char* buffer, int size, int, void* user)
+int passphraseCallback(char* buffer, int size, int /*rwflag*/, void* user)
 {
     const auto* phrase = static_cast<const QByteArray*>(user);
     const int length = static_cast<int>(std::min<qsizetype>(phrase->size(), size));

@@ -97,7 +97,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* handle)
     return bytes;
 }
 
-int onProgress(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* handle, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/, curl_off_t /*ulnow*/)
 {
     const std::atomic<bool>* cancel = static_cast<HttpClient::Handle*>(handle)->cancel;
     return cancel != nullptr && cancel->load() ? 1 : 0;

@@ -19,7 +19,7 @@ constexpr quint32 intervalMs(int seconds)
     if (seconds <= 0)
         return 0;
     const qint64 ms = static_cast<qint64>(seconds) * 1000;
-    return ms > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<quint32>(ms);
+    return ms > 0xFFFFFFFFLL ? 0xFFFFFFFFU : static_cast<quint32>(ms);
 }
 
 }  // namespace harvest
