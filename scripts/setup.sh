@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format clang-tidy
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libcpp-httplib-dev
   googletest libgtest-dev libbenchmark-dev
