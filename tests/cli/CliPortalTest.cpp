@@ -62,6 +62,12 @@ Table ReadTable(const QString& path)
     return table;
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Each test gets a portal, a working folder holding the client certificate,
 // and an output folder.
 class CliPortal : public ::testing::Test {
@@ -200,6 +206,44 @@ TEST_F(CliPortal, CtrlCDuringAHeldRequestKeepsTheLinesWritten)
     ASSERT_EQ(table.rows.size(), 5);
     for (const QStringList& row : table.rows)
         EXPECT_EQ(row.value(2), u"2299000011"_s);
+}
+
+TEST_F(CliPortal, Windows1251SubjectListFiltersAsItsUtf8Twin)
+{
+    // "бумаги", "охраны" and "котельной № 2" as a Windows desktop writes them, without a
+    // byte-order mark (б E1 у F3 м EC а E0 г E3 и E8; о EE х F5 р F0 н ED ы FB;
+    // к EA т F2 е E5 л EB ь FC й E9; № B9), and the same words in UTF-8.
+    const QByteArray windows(
+        "\xE1\xF3\xEC\xE0\xE3\xE8\r\n"
+        "\xEE\xF5\xF0\xE0\xED\xFB\r\n"
+        "\xEA\xEE\xF2\xE5\xEB\xFC\xED\xEE\xE9 \xB9 2\r\n");
+    const QByteArray utf8 = u"бумаги\r\nохраны\r\nкотельной № 2\r\n"_s.toUtf8();
+    ASSERT_TRUE(WriteFile(m_work.file(u"windows.txt"_s), windows));
+    ASSERT_TRUE(WriteFile(m_work.file(u"utf8.txt"_s), utf8));
+
+    QList<QStringList> rows[2];
+    const QString lists[2] = {u"windows.txt"_s, u"utf8.txt"_s};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = m_out.file(u"run%1"_s.arg(i));
+        CliRunner cli = Runner();
+        ASSERT_EQ(cli.run({u"--no-workbook"_s, u"--years"_s, u"2026"_s, u"--dir"_s, out, u"--subjects"_s,
+                           m_work.file(lists[i]), u"ФИКСТУРЫ"_s}),
+                  0)
+            << cli.out().toStdString() << cli.err().toStdString();
+        const QStringList tables = FilesIn(out, u"data*.csv"_s);
+        ASSERT_EQ(tables.size(), 1);
+        rows[i] = ReadTable(QDir(out).filePath(tables.first())).rows;
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+
+    // The positions of the four fixture plans whose subjects hold one of the words.
+    QStringList subjects;
+    for (const QStringList& row : rows[0])
+        subjects.append(row.value(4).trimmed());
+    EXPECT_EQ(subjects, (QStringList{u"Поставка бумаги офисной"_s, u"Оказание услуг охраны"_s,
+                                     u"Поставка тепловой энергиина нужды котельной № 2"_s, u"Поставка бумаги"_s,
+                                     u"Оказание услуг охраны 'под ключ'"_s}))
+        << subjects.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ void KeyFileTest::decodesByByteOrderMark_data()
         << platform::ToSystemCodePage(u"ключ"_s) << u"ключ"_s << Encoding::SystemCodePage;
     QTest::newRow("only a UTF-8 mark") << bytes({0xEF, 0xBB, 0xBF}) << QString() << Encoding::Utf8;
     QTest::newRow("empty file") << QByteArray() << QString() << Encoding::SystemCodePage;
-    QTest::newRow("half a mark") << QByteArray("\xEF\xBB", 2) << platform::FromSystemCodePage("\xEF\xBB")
-                                 << Encoding::SystemCodePage;
+    // Bytes that are not valid UTF-8 come from a Russian Windows desktop.
+    QTest::newRow("Windows-1251, no mark")
+        << bytes({0xCA, 0xEB, 0xFE, 0xF7, 0x0D, 0x0A, 0x31, 0x32}) << u"Ключ\r\n12"_s << Encoding::Windows1251;
+    QTest::newRow("half a mark") << QByteArray("\xEF\xBB", 2) << u"п»"_s << Encoding::Windows1251;
 }
 
 void KeyFileTest::decodesByByteOrderMark()
@@ -104,6 +106,8 @@ void KeyFileTest::encodesWithTheLoadedMark_data()
     QTest::newRow("UTF-16 BE") << u"ю\r\n1"_s << Encoding::Utf16BE
                                << bytes({0xFE, 0xFF, 0x04, 0x4E, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x31});
     QTest::newRow("8-bit has no mark") << u"12\r\n34"_s << Encoding::SystemCodePage << QByteArray("12\r\n34");
+    QTest::newRow("Windows-1251 has no mark")
+        << u"ю\r\n1"_s << Encoding::Windows1251 << bytes({0xFE, 0x0D, 0x0A, 0x31});
     QTest::newRow("empty UTF-8 is the mark alone") << QString() << Encoding::Utf8 << bytes({0xEF, 0xBB, 0xBF});
 }
 

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void keyFilesRoundTrip_data();
     void keyFilesRoundTrip();
     void editedListKeepsLoadedEncoding();
+    void windows1251SubjectsAreTheirUtf8Twin();
+    void editedWindows1251ListStaysInItsCodePage();
     void listNeverLoadedIsWrittenWithoutMark();
     void blankListIsNotWritten();
     void unreadableKeyFileIsReportedAndKept();
@@ -418,6 +420,9 @@ void MainFormTest::keyFilesRoundTrip_data()
     QTest::newRow("8-bit without mark") << QByteArray("7707083893\r\n 5260000000 \r\n")
                                         << u"7707083893\n 5260000000 \n"_s;
     QTest::newRow("no-break space kept") << bytes({0xEF, 0xBB, 0xBF, 0x31, 0xC2, 0xA0, 0x32}) << u"1\u00A02"_s;
+    // И 0xC8, Н 0xCD: not valid UTF-8, so Windows-1251 on every system.
+    QTest::newRow("Windows-1251 without mark")
+        << bytes({0xC8, 0xCD, 0xCD, 0x0D, 0x0A, 0x37, 0x37, 0x0D, 0x0A}) << u"ИНН\n77\n"_s;
 }
 
 void MainFormTest::keyFilesRoundTrip()
@@ -446,6 +451,45 @@ void MainFormTest::editedListKeepsLoadedEncoding()
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
     QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
+}
+
+void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
+{
+    // "бумаги\r\nкотельной № 2\r\n" as a Windows desktop writes it (б 0xE1,
+    // у 0xF3, м 0xEC, а 0xE0, г 0xE3, и 0xE8; к 0xEA, о 0xEE, т 0xF2, е 0xE5,
+    // л 0xEB, ь 0xFC, н 0xED, й 0xE9; № 0xB9), and its UTF-8 twin.
+    const QByteArray windows = bytes({0xE1, 0xF3, 0xEC, 0xE0, 0xE3, 0xE8, 0x0D, 0x0A, 0xEA, 0xEE, 0xF2, 0xE5,
+                                      0xEB, 0xFC, 0xED, 0xEE, 0xE9, 0x20, 0xB9, 0x20, 0x32, 0x0D, 0x0A});
+    const QByteArray utf8 = u"бумаги\r\nкотельной № 2\r\n"_s.toUtf8();
+    QTemporaryDir twinDir;
+    QVERIFY(twinDir.isValid());
+    QVERIFY(writeAll(path(u"keys2.txt"_s), windows));
+    QVERIFY(writeAll(twinDir.filePath(u"keys2.txt"_s), utf8));
+
+    TestForm& form = showForm();
+    TestForm twin(FormSettings(twinDir.path()));
+    twin.show();
+    form.FilterKeys2CheckBox->setChecked(true);
+    twin.FilterKeys2CheckBox->setChecked(true);
+    QCOMPARE(form.TakeSnapshot().subjectLines, (QStringList{u"бумаги"_s, u"котельной № 2"_s}));
+    QCOMPARE(form.TakeSnapshot().subjectLines, twin.TakeSnapshot().subjectLines);
+
+    // Closing writes each list back byte for byte as it was read.
+    form.close();
+    twin.close();
+    QCOMPARE(readAll(path(u"keys2.txt"_s)), windows);
+    QCOMPARE(readAll(twinDir.filePath(u"keys2.txt"_s)), utf8);
+}
+
+void MainFormTest::editedWindows1251ListStaysInItsCodePage()
+{
+    QVERIFY(writeAll(path(u"keys.txt"_s), bytes({0xC8, 0xCD, 0xCD})));  // "ИНН"
+    TestForm& form = showForm();
+    QCOMPARE(memo::Text(*form.KeysMemo), u"ИНН"_s);
+    // Ё is 0xA8 in the code page; 日 has no byte there and becomes '?'.
+    form.KeysMemo->setPlainText(u"Ё\n日"_s);
+    form.close();
+    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xA8, 0x0D, 0x0A, 0x3F}));
 }
 
 void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
