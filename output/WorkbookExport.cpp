@@ -35,7 +35,7 @@ void writeTableLine(XlsxWorkbook& workbook, qint64 lineNumber, const WorkbookRow
         if (error.isEmpty())
             return;
     }
-    throw platform::Failure(u"Cannot write line %1 of the table into the workbook: %2"_s.arg(lineNumber).arg(error));
+    throw platform::Failure(u"Не удалось записать строку %1 таблицы в книгу Excel: %2"_s.arg(lineNumber).arg(error));
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ QString WorkbookFileName(const QString& tableFileName)
     name.replace(u".csv"_s, u".xlsx"_s, Qt::CaseSensitive);
     if (name == tableFileName)
         throw platform::Failure(
-            u"Cannot name the workbook after the table file \"%1\": the name has no \".csv\""_s.arg(tableFileName));
+            u"Не удалось назвать книгу Excel по файлу таблицы \"%1\": в имени нет \".csv\""_s.arg(tableFileName));
     return name;
 }
 
@@ -66,7 +66,7 @@ void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
     workbook.freezeTopRow();
 
     TableLineReader table(dir.filePath(tableFileName));
-    const QString decimalSeparator = SystemDecimalSeparator();
+    const QString decimalSeparator = tableDecimalSeparator();
     QString line;
     qint64 lineNumber = 0;
     while (table.readLine(line)) {

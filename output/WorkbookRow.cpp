@@ -2,7 +2,6 @@
 
 #include "markup/uLib.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <QStringView>
 
@@ -114,12 +113,12 @@ WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparato
 
 WorkbookRow ConvertTableLine(const QString& line)
 {
-    return ConvertTableLine(line, SystemDecimalSeparator());
+    return ConvertTableLine(line, tableDecimalSeparator());
 }
 
-QString SystemDecimalSeparator()
+QString tableDecimalSeparator()
 {
-    return QLocale::system().decimalPoint();
+    return u","_s;
 }
 
 }  // namespace output

@@ -29,10 +29,11 @@ std::optional<double> ParsePlainDecimal(const QString& text, const QString& deci
 // whose 23rd field is exactly "223-ФЗ" get "01." in front.
 WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparator);
 
-// As above with the decimal separator of the operator's regional settings.
+// As above with the decimal comma that the table writes (ToDecimalComma), so
+// that the workbook is the same whatever the operator's regional settings.
 WorkbookRow ConvertTableLine(const QString& line);
 
-// The decimal separator of the operator's regional settings.
-QString SystemDecimalSeparator();
+// The decimal separator of the positions table's numbers: ',' on every system.
+QString tableDecimalSeparator();
 
 }  // namespace output
