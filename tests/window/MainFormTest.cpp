@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kGreeting =
+    u"Добро пожаловать! Парсер планов-графиков и планов закупок готов к работе. Папка для файлов программы: "_s;
 const QString kInstruction =
     u"Задайте список ключевых фраз (ИНН и т.п.) для поиска на сайте и нажмите кнопку <СТАРТ>."_s;
 
@@ -80,6 +81,9 @@ private Q_SLOTS:
     void startupGreetsAndSetsYears();
     void startupRefusedInArchiveFolder_data();
     void startupRefusedInArchiveFolder();
+    void userFolderIsMadeAndHoldsTheKeyLists();
+    void startupChecksLookAtTheProgramFolder();
+    void folderThatCannotBeMadeIsReported();
 
     void keyFilesRoundTrip_data();
     void keyFilesRoundTrip();
@@ -358,8 +362,8 @@ void MainFormTest::startupGreetsAndSetsYears()
 
     const QStringList lines = logLines(form);
     QCOMPARE(lines.size(), 2);
-    QVERIFY(!lines.at(0).trimmed().isEmpty());
-    QVERIFY(!lines.at(0).contains(QRegularExpression(u"\\d\\d:\\d\\d"_s)));  // no timestamp
+    // The greeting names the folder the program keeps its files in; no timestamp.
+    QCOMPARE(lines.at(0), kGreeting + m_dir->path() + u"/"_s);
     QCOMPARE(lines.at(1), kInstruction);
     QVERIFY(form.alerts.isEmpty());
     QVERIFY(!form.StartupRefused());
@@ -400,6 +404,75 @@ void MainFormTest::startupRefusedInArchiveFolder()
     // Nor written back.
     QCOMPARE(readAll(folder + u"/keys.txt"_s), QByteArray("111\r\n"));
     QVERIFY(!QFile::exists(folder + u"/keys2.txt"_s));
+}
+
+void MainFormTest::userFolderIsMadeAndHoldsTheKeyLists()
+{
+    // An installed program: its own folder is apart, the user's does not exist yet.
+    const QString program = path(u"usr/bin"_s);
+    QVERIFY(QDir().mkpath(program));
+    const QString user = path(u"home/.local/share/plan-harvester"_s);
+    {
+        TestForm form(FormSettings(user));
+        form.setProgramFolder(program);
+        form.show();
+        QVERIFY(!form.StartupRefused());
+        QVERIFY(QFileInfo(user).isDir());
+        const QStringList lines = logLines(form);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), kGreeting + user + u"/"_s);
+        form.KeysMemo->setPlainText(u"7707083893"_s);
+        form.close();
+    }
+    QCOMPARE(readAll(user + u"/keys.txt"_s), QByteArray("7707083893"));
+    QVERIFY(QFile::exists(user + u"/keys2.txt"_s));
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+
+    // At the next start the list comes back from there.
+    TestForm again(FormSettings(user));
+    again.setProgramFolder(program);
+    again.show();
+    QCOMPARE(memo::Text(*again.KeysMemo), u"7707083893"_s);
+}
+
+void MainFormTest::startupChecksLookAtTheProgramFolder()
+{
+    // The program inside an archive refuses to start, whatever the user's folder.
+    const QString user = path(u"home/.local/share/plan-harvester"_s);
+    {
+        TestForm form(FormSettings(user));
+        form.setProgramFolder(path(u"Rar$EXa1.2/"_s));
+        form.show();
+        QVERIFY(form.StartupRefused());
+        QVERIFY(logLines(form).isEmpty());
+        form.close();
+    }
+    QVERIFY(!QFileInfo::exists(user));
+
+    // A user's folder whose path holds "Temp" is no reason to refuse.
+    TestForm form(FormSettings(path(u"Temp/plan-harvester"_s)));
+    form.setProgramFolder(path(u"usr/bin/"_s));
+    form.show();
+    QVERIFY(!form.StartupRefused());
+    QVERIFY(form.alerts.isEmpty());
+}
+
+void MainFormTest::folderThatCannotBeMadeIsReported()
+{
+    QVERIFY(writeAll(path(u"share"_s), "a file, not a folder"));
+    const QString user = path(u"share/plan-harvester"_s);
+    TestForm form(FormSettings(user));
+    form.setProgramFolder(path(u"usr/bin/"_s));
+    form.show();
+    const QStringList lines = logLines(form);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), kGreeting + user + u"/"_s);
+    QVERIFY2(lines.at(2).startsWith(u"Не удалось создать папку "_s + user + u"/: "_s), qPrintable(lines.at(2)));
+    // The window still works; the lists cannot be written on closing, and that is said.
+    form.close();
+    QCOMPARE(form.alerts.size(), 2);
+    QVERIFY(form.alerts.at(0).second.startsWith(u"Не удалось записать список в файл \"keys.txt\":"_s));
+    QVERIFY(form.alerts.at(1).second.startsWith(u"Не удалось записать список в файл \"keys2.txt\":"_s));
 }
 
 void MainFormTest::keyFilesRoundTrip_data()
