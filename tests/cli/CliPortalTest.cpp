@@ -5,6 +5,7 @@
 #include "CliRunner.h"
 
 #include "platform/SystemCodePage.h"
+#include "tests/output/workbook/WorkbookTestSupport.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <clocale>
 #include <csignal>
 #include <memory>
 
@@ -244,6 +247,74 @@ TEST_F(CliPortal, Windows1251SubjectListFiltersAsItsUtf8Twin)
                                      u"Поставка тепловой энергиина нужды котельной № 2"_s, u"Поставка бумаги"_s,
                                      u"Оказание услуг охраны 'под ключ'"_s}))
         << subjects.join(u'|').toStdString();
+}
+
+TEST_F(CliPortal, DemoHarvestWorkbookIsTheSameUnderEveryLocale)
+{
+    // The demo harvest under three locales. The program takes the locale on
+    // (QCoreApplication calls setlocale), so under ru_RU the C library itself
+    // prints "1,5"; the workbook must not show it.
+    const QStringList locales = {u"C.UTF-8"_s, u"en_US.UTF-8"_s, u"ru_RU.UTF-8"_s};
+    std::vector<workbook_test::ReadBack> workbooks;
+    Table table;
+    for (const QString& locale : locales) {
+        SCOPED_TRACE(locale.toStdString());
+        const locale_t installed =
+            newlocale(LC_ALL_MASK, locale.toLatin1().constData(), static_cast<locale_t>(nullptr));
+        ASSERT_NE(installed, static_cast<locale_t>(nullptr)) << "not installed (scripts/setup.sh generates it)";
+        freelocale(installed);
+        const QString out = m_out.file(locale);
+        CliRunner cli = Runner();
+        cli.setEnvironment(u"LC_ALL"_s, locale);
+        ASSERT_EQ(cli.run({u"--dir"_s, out, u"--no-open"_s, u"-q"_s, kDemoKey}), 0) << cli.err().toStdString();
+        const QStringList tables = FilesIn(out, u"data*.csv"_s);
+        const QStringList books = FilesIn(out, u"data*.xlsx"_s);
+        ASSERT_EQ(tables.size(), 1);
+        ASSERT_EQ(books.size(), 1);
+        table = ReadTable(QDir(out).filePath(tables.first()));
+        workbooks.push_back(workbook_test::ReadWorkbook(QDir(out).filePath(books.first())));
+    }
+
+    // Each price and quantity of the table, written with a decimal comma, is a
+    // number cell of that value; a field left empty (plan-schedules give no
+    // quantity) an empty cell. Every position has a price.
+    const workbook_test::ReadBack& first = workbooks.front();
+    ASSERT_FALSE(table.rows.isEmpty());
+    ASSERT_EQ(first.rows.size(), static_cast<size_t>(table.rows.size()) + 1);
+    int prices = 0;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        for (const int column : {9, 11}) {
+            SCOPED_TRACE(testing::Message() << "row " << r + 2 << ", column " << column);
+            const QString field = table.rows.at(r).value(column - 1).trimmed();
+            const workbook_test::Cell& cell = first.rows[static_cast<size_t>(r) + 1][static_cast<size_t>(column - 1)];
+            if (field.isEmpty() && column == 9) {
+                EXPECT_EQ(cell.kind, workbook_test::Cell::Kind::Empty);
+                continue;
+            }
+            bool parses = false;
+            const double value = QString(field).replace(u',', u'.').toDouble(&parses);
+            ASSERT_TRUE(parses) << field.toStdString();
+            EXPECT_EQ(cell.kind, workbook_test::Cell::Kind::Number) << cell.text.toStdString();
+            EXPECT_DOUBLE_EQ(cell.number, value);
+            prices += column == 11 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(prices, table.rows.size());
+
+    // Cell for cell the same under the other locales.
+    for (size_t w = 1; w < workbooks.size(); ++w) {
+        SCOPED_TRACE(locales.at(static_cast<qsizetype>(w)).toStdString());
+        ASSERT_EQ(workbooks[w].rows.size(), first.rows.size());
+        for (size_t r = 0; r < first.rows.size(); ++r) {
+            for (size_t c = 0; c < first.rows[r].size(); ++c) {
+                const workbook_test::Cell& a = first.rows[r][c];
+                const workbook_test::Cell& b = workbooks[w].rows[r][c];
+                EXPECT_TRUE(a.kind == b.kind && a.text == b.text && a.number == b.number &&
+                            a.numberFormat == b.numberFormat)
+                    << "row " << r + 1 << ", column " << c + 1;
+            }
+        }
+    }
 }
 
 }  // namespace
