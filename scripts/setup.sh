@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   tinyproxy xvfb xauth python3 python3-openpyxl openssl ca-certificates
   fonts-dejavu-core
-  dpkg-dev file help2man locales
+  dpkg-dev file help2man locales desktop-file-utils
 )
 
 # The workbook is tested under these locales; they must exist on the machine.
