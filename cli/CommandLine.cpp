@@ -24,8 +24,8 @@ std::optional<int> WholeNumber(QStringView text, int max)
     return value;
 }
 
-// "FROM-TO" or a single "YEAR"; false with the reason in error otherwise.
-bool ParseYears(const QString& text, Options& options, QString& error)
+// "FROM-TO" or a single "YEAR"; a failure says why not.
+platform::Outcome<> ParseYears(const QString& text, Options& options)
 {
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QStringView from = dash < 0 ? QStringView(text) : QStringView(text).left(dash);
@@ -33,29 +33,26 @@ bool ParseYears(const QString& text, Options& options, QString& error)
     const std::optional<int> yearFrom = WholeNumber(from, kMaxYear);
     const std::optional<int> yearTo = WholeNumber(to, kMaxYear);
     if (!yearFrom || !yearTo) {
-        error =
+        return platform::failed(
             u"--years: expected FROM-TO or YEAR, years from 0 to %1 (e.g. 2024-2026), not \"%2\""_s.arg(kMaxYear).arg(
-                text);
-        return false;
+                text));
     }
-    if (*yearFrom > *yearTo) {
-        error = u"--years: the first year %1 is after the last year %2"_s.arg(*yearFrom).arg(*yearTo);
-        return false;
-    }
+    if (*yearFrom > *yearTo)
+        return platform::failed(u"--years: the first year %1 is after the last year %2"_s.arg(*yearFrom).arg(*yearTo));
     options.yearFrom = *yearFrom;
     options.yearTo = *yearTo;
-    return true;
+    return {};
 }
 
-bool ParseInterval(const QString& text, Options& options, QString& error)
+platform::Outcome<> ParseInterval(const QString& text, Options& options)
 {
     const std::optional<int> seconds = WholeNumber(text, kMaxIntervalSeconds);
     if (!seconds) {
-        error = u"--interval: expected whole seconds from 0 to %1, not \"%2\""_s.arg(kMaxIntervalSeconds).arg(text);
-        return false;
+        return platform::failed(
+            u"--interval: expected whole seconds from 0 to %1, not \"%2\""_s.arg(kMaxIntervalSeconds).arg(text));
     }
     options.intervalSeconds = *seconds;
-    return true;
+    return {};
 }
 
 enum class Kind { Flag, Value };
@@ -110,28 +107,26 @@ bool ApplyFlag(QStringView name, Options& options)
     return options.action == Options::Action::Run;
 }
 
-bool ApplyValue(QStringView name, const QString& value, Options& options, QString& error)
+platform::Outcome<> ApplyValue(QStringView name, const QString& value, Options& options)
 {
     if (name == u"--years")
-        return ParseYears(value, options, error);
+        return ParseYears(value, options);
     if (name == u"--interval")
-        return ParseInterval(value, options, error);
-    if (value.isEmpty()) {
-        error = name.toString() + u": the value is empty"_s;
-        return false;
-    }
+        return ParseInterval(value, options);
+    if (value.isEmpty())
+        return platform::failed(name.toString() + u": the value is empty"_s);
     if (name == u"--keys")
         options.keyFiles.append(value);
     else if (name == u"--subjects")
         options.subjectFiles.append(value);
     else if (name == u"--dir")
         options.folder = value;
-    return true;
+    return {};
 }
 
 }  // namespace
 
-ParseResult ParseCommandLine(const QStringList& arguments, int currentYear)
+platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int currentYear)
 {
     Options options;
     options.yearFrom = currentYear - 1;
@@ -153,11 +148,11 @@ ParseResult ParseCommandLine(const QStringList& arguments, int currentYear)
         const QStringView name = equals < 0 ? QStringView(argument) : QStringView(argument).left(equals);
         const OptionSpec* spec = FindOption(name);
         if (spec == nullptr)
-            return UsageError{u"unknown option "_s + name.toString()};
+            return platform::failed(u"unknown option "_s + name.toString());
 
         if (spec->kind == Kind::Flag) {
             if (equals >= 0)
-                return UsageError{name.toString() + u" takes no value"_s};
+                return platform::failed(name.toString() + u" takes no value"_s);
             if (!ApplyFlag(name, options))
                 return options;
             continue;
@@ -169,11 +164,11 @@ ParseResult ParseCommandLine(const QStringList& arguments, int currentYear)
         } else if (i + 1 < arguments.size()) {
             value = arguments.at(++i);
         } else {
-            return UsageError{name.toString() + u" needs a value"_s};
+            return platform::failed(name.toString() + u" needs a value"_s);
         }
-        QString error;
-        if (!ApplyValue(name, value, options, error))
-            return UsageError{error};
+        const platform::Outcome<> applied = ApplyValue(name, value, options);
+        if (!applied)
+            return platform::failed(applied.error());
     }
     return options;
 }

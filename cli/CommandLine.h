@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <variant>
 
 // The command line of plan-harvester-cli, parsed without touching the file
 // system: file names are kept as given, the key files are read later.
@@ -35,19 +35,12 @@ struct Options {
     friend bool operator==(const Options&, const Options&) = default;
 };
 
-struct UsageError {
-    QString message;  // one line, without the program's name
-
-    friend bool operator==(const UsageError&, const UsageError&) = default;
-};
-
-using ParseResult = std::variant<Options, UsageError>;
-
-// Parses the arguments that follow the program's name. currentYear gives the
-// default planning years. Options take their value as the next argument or
+// Parses the arguments that follow the program's name; a failure is a usage
+// error, one line without the program's name. currentYear gives the default
+// planning years. Options take their value as the next argument or
 // after '=' ("--dir=out"); "--" ends the options, so that a key phrase may
 // begin with '-'.
-ParseResult ParseCommandLine(const QStringList& arguments, int currentYear);
+platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int currentYear);
 
 // The text of --help.
 QString HelpText();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/uScraper.h"
+#include "harvest/run/uScraper.h"
 
 // The exit status of plan-harvester-cli.
 namespace cli {
@@ -14,17 +14,17 @@ enum ExitStatus : int {
 };
 
 // The status for how a run ended. A run that never reached its end counts as failed.
-constexpr int ExitStatusFor(TScraper::End end)
+constexpr int ExitStatusFor(harvest::TScraper::End end)
 {
     switch (end) {
-        case TScraper::End::Completed:
+        case harvest::TScraper::End::Completed:
             return kCompleted;
-        case TScraper::End::Stopped:
+        case harvest::TScraper::End::Stopped:
             return kStopped;
-        case TScraper::End::Maintenance:
+        case harvest::TScraper::End::Maintenance:
             return kMaintenance;
-        case TScraper::End::Failed:
-        case TScraper::End::NotEnded:
+        case harvest::TScraper::End::Failed:
+        case harvest::TScraper::End::NotEnded:
             break;
     }
     return kFailed;

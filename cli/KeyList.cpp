@@ -1,7 +1,7 @@
 #include "cli/KeyList.h"
 
-#include "harvest/ProxyFile.h"
 #include "markup/uLib.h"
+#include "platform/TextFileLines.h"
 
 #include <QFile>
 
@@ -9,19 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace cli {
 
-std::optional<QStringList> ReadListFile(const QString& path, QString& error)
+platform::Outcome<QStringList> ReadListFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return platform::failed(file.errorString());
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    return TextFileLines(bytes);
+    if (file.error() != QFileDevice::NoError)
+        return platform::failed(file.errorString());
+    return platform::textFileLines(bytes);
 }
 
 bool IsBlankList(const QStringList& lines)
@@ -31,11 +27,6 @@ bool IsBlankList(const QStringList& lines)
             return false;
     }
     return true;
-}
-
-QString EmptyKeyListMessage()
-{
-    return u"Внесите ключевые фразы для поиска на сайте в список!"_s;
 }
 
 }  // namespace cli

@@ -5,12 +5,8 @@
 // The progress bar of a command-line run, drawn as one line of text.
 namespace cli {
 
-// The window's hint for the bar: "%d из %d, осталось %d" with the position,
-// the maximum and the maximum less the position.
-QString ProgressHint(int position, int maximum);
-
 // The bar: '[', width cells of which the share position/maximum are '#' and
-// the rest '-', ']', a blank and the hint. The position is kept within
+// the rest '-', ']', a blank and the window's hint (harvest::progressHint). The position is kept within
 // 0..maximum; a maximum of 0 or less gives an empty bar.
 QString ProgressLine(int position, int maximum, int width);
 

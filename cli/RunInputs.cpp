@@ -8,27 +8,23 @@ namespace cli {
 
 namespace {
 
-// Appends the lines of each file; false with the message in error when one
-// cannot be read.
-bool AppendFiles(const QStringList& paths, const QString& what, QStringList& lines, QString& error)
+// Appends the lines of each file; a failure names the file that cannot be read.
+platform::Outcome<> AppendFiles(const QStringList& paths, const QString& what, QStringList& lines)
 {
     for (const QString& path : paths) {
-        QString reason;
-        const std::optional<QStringList> fileLines = ReadListFile(path, reason);
-        if (!fileLines) {
-            error = u"cannot read the %1 file \"%2\": %3"_s.arg(what, path, reason);
-            return false;
-        }
-        lines += *fileLines;
+        const platform::Outcome<QStringList> fileLines = ReadListFile(path);
+        if (!fileLines)
+            return platform::failed(u"cannot read the %1 file \"%2\": %3"_s.arg(what, path, fileLines.error()));
+        lines += fileLines.value();
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-ControlSnapshot FilterSnapshot(const Options& options)
+harvest::ControlSnapshot FilterSnapshot(const Options& options)
 {
-    ControlSnapshot controls;
+    harvest::ControlSnapshot controls;
     controls.structured = options.structured;
     controls.notStructured = options.notStructured;
     controls.fz44 = options.fz44;
@@ -41,14 +37,15 @@ ControlSnapshot FilterSnapshot(const Options& options)
     return controls;
 }
 
-std::optional<ControlSnapshot> RunSnapshot(const Options& options, QString& error)
+platform::Outcome<harvest::ControlSnapshot> RunSnapshot(const Options& options)
 {
-    ControlSnapshot controls = FilterSnapshot(options);
+    harvest::ControlSnapshot controls = FilterSnapshot(options);
     controls.keyLines = options.keyPhrases;
-    if (!AppendFiles(options.keyFiles, u"key"_s, controls.keyLines, error))
-        return std::nullopt;
-    if (!AppendFiles(options.subjectFiles, u"subjects"_s, controls.subjectLines, error))
-        return std::nullopt;
+    if (const platform::Outcome<> keys = AppendFiles(options.keyFiles, u"key"_s, controls.keyLines); !keys)
+        return platform::failed(keys.error());
+    if (const platform::Outcome<> subjects = AppendFiles(options.subjectFiles, u"subjects"_s, controls.subjectLines);
+        !subjects)
+        return platform::failed(subjects.error());
     return controls;
 }
 

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 
+namespace cli {
+
 namespace {
 
 // Signals received so far. Lock-free, so the handler may touch it.
@@ -44,3 +46,5 @@ bool StopSignals::takeRequest()
     m_seen = received;
     return true;
 }
+
+}  // namespace cli

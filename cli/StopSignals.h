@@ -1,5 +1,7 @@
 #pragma once
 
+namespace cli {
+
 // Ctrl+C (SIGINT) and SIGTERM as the window's Stop button: the first one is
 // reported by takeRequest(), polled by the main thread; the second one ends
 // the process at once with exit status 130. Install once per process. Ctrl+C
@@ -22,3 +24,5 @@ private:
     int m_seen = 0;
     bool m_intIgnored = false;
 };
+
+}  // namespace cli

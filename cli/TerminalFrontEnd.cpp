@@ -5,34 +5,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace cli {
+
 namespace {
 
 constexpr int kBarCells = 30;
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::FILE* out, std::FILE* bar) : ConsoleFrontEnd(out), m_bar(bar)
+TerminalFrontEnd::TerminalFrontEnd(std::FILE* out, std::FILE* bar) : harvest::ConsoleFrontEnd(out), m_bar(bar)
 {
 }
 
 void TerminalFrontEnd::invoke(const std::function<void()>& fn)
 {
     std::lock_guard lock(m_drawMutex);
-    ConsoleFrontEnd::invoke(fn);
+    harvest::ConsoleFrontEnd::invoke(fn);
 }
 
 void TerminalFrontEnd::addLogLine(const QString& line)
 {
     std::lock_guard lock(m_drawMutex);
     eraseBar();
-    ConsoleFrontEnd::addLogLine(line);
+    harvest::ConsoleFrontEnd::addLogLine(line);
     drawBar();
 }
 
 void TerminalFrontEnd::setProgress(int position, int maximum)
 {
     std::lock_guard lock(m_drawMutex);
-    ConsoleFrontEnd::setProgress(position, maximum);
+    harvest::ConsoleFrontEnd::setProgress(position, maximum);
     if (m_bar != nullptr && !m_finished)
         m_barShown = true;
     drawBar();
@@ -71,3 +73,5 @@ void TerminalFrontEnd::drawBar()
     std::fputs("\033[K", m_bar);
     std::fflush(m_bar);
 }
+
+}  // namespace cli

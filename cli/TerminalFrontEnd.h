@@ -1,16 +1,18 @@
 #pragma once
 
-#include "harvest/ConsoleFrontEnd.h"
+#include "harvest/run/ConsoleFrontEnd.h"
 
 #include <cstdio>
 #include <mutex>
+
+namespace cli {
 
 // The console front end of plan-harvester-cli: log lines on standard output
 // (unless quiet), and, when a bar stream is given (standard error on a
 // terminal), a progress bar on its last line that log lines pass above.
 // Reports are carried out on the run's thread; addStopLine() may be called from
 // another thread and waits for a report under way.
-class TerminalFrontEnd : public ConsoleFrontEnd {
+class TerminalFrontEnd : public harvest::ConsoleFrontEnd {
 public:
     // bar: where the progress bar is drawn; nullptr draws none.
     TerminalFrontEnd(std::FILE* out, std::FILE* bar);
@@ -38,3 +40,5 @@ private:
     bool m_barShown = false;
     bool m_finished = false;
 };
+
+}  // namespace cli

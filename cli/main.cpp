@@ -7,9 +7,11 @@
 #include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
-#include "harvest/ControlSnapshot.h"
-#include "harvest/RunSettings.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/FrontEndTexts.h"
+#include "harvest/run/uScraper.h"
+#include "harvest/seam/ControlSnapshot.h"
+#include "harvest/seam/RunSettings.h"
+#include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -19,17 +21,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <variant>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define PH_ISATTY _isatty
-#define PH_FILENO _fileno
-#else
-#include <unistd.h>
-#define PH_ISATTY isatty
-#define PH_FILENO fileno
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -67,31 +58,30 @@ QString OutputFolder(const QString& given)
 // only watches for stop signals: the run reports on its own thread, and its
 // end is learnt through the run's own wait (standard primitives), not through
 // an event loop.
-int Harvest(const ControlSnapshot& controls, const RunSettings& settings, bool quiet)
+int Harvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet)
 {
-    const bool barOnTerminal = PH_ISATTY(PH_FILENO(stderr)) != 0;
-    TerminalFrontEnd frontEnd(stdout, barOnTerminal ? stderr : nullptr);
+    cli::TerminalFrontEnd frontEnd(stdout, platform::isTerminal(stderr) ? stderr : nullptr);
     frontEnd.setQuiet(quiet);
 
-    StopSignals stopSignals;
+    cli::StopSignals stopSignals;
 #ifdef SIGPIPE
     // A reader of standard output that goes away (| head) must not kill the
     // run: its lines are lost, the run still ends through its cleanup.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    TScraper run(controls, settings, frontEnd);
-    run.SetFreeOnTerminate(false);
+    harvest::TScraper run(controls, settings, frontEnd);
+    run.setFreeOnTerminate(false);
 
     run.start();
-    while (!run.WaitForEnd(kStopPoll)) {
+    while (!run.waitForEnd(kStopPoll)) {
         if (stopSignals.takeRequest()) {
-            run.Terminate();
+            run.setTerminated();
             frontEnd.addStopLine();
         }
     }
     run.wait();
     frontEnd.finish();
-    return cli::ExitStatusFor(run.RunEnd());
+    return cli::ExitStatusFor(run.runEnd());
 }
 
 }  // namespace
@@ -102,11 +92,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(QStringLiteral(PH_VERSION));
 
-    const cli::ParseResult parsed =
+    const platform::Outcome<cli::Options> parsed =
         cli::ParseCommandLine(QCoreApplication::arguments().mid(1), QDate::currentDate().year());
-    if (const auto* error = std::get_if<cli::UsageError>(&parsed))
-        return UsageFailure(error->message);
-    const cli::Options& options = std::get<cli::Options>(parsed);
+    if (!parsed)
+        return UsageFailure(parsed.error());
+    const cli::Options& options = parsed.value();
 
     switch (options.action) {
         case cli::Options::Action::Help:
@@ -119,17 +109,16 @@ int main(int argc, char* argv[])
             break;
     }
 
-    QString error;
-    const std::optional<ControlSnapshot> controls = cli::RunSnapshot(options, error);
+    const platform::Outcome<harvest::ControlSnapshot> controls = cli::RunSnapshot(options);
     if (!controls)
-        return UsageFailure(error);
+        return UsageFailure(controls.error());
     // As the window: a list without a phrase starts no run.
-    if (cli::IsBlankList(controls->keyLines))
-        return UsageFailure(cli::EmptyKeyListMessage());
+    if (cli::IsBlankList(controls.value().keyLines))
+        return UsageFailure(harvest::emptyKeyListMessage());
 
-    RunSettings settings = RunSettings::fromEnvironment();
+    harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
     settings.folder = OutputFolder(options.folder);
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
-    return Harvest(*controls, settings, options.quiet);
+    return Harvest(controls.value(), settings, options.quiet);
 }

@@ -21,4 +21,3 @@ if(PH_SANITIZE)
   target_link_options(ph_common INTERFACE ${_ph_san_flags})
 endif()
 
-set(CMAKE_AUTOMOC ON)

@@ -1,5 +1,7 @@
-// Reading cells: RowCell for the callers, AttributeValue and CellContent for
-// the normaliser (which runs the same rules over positions of its own).
+// Reading cells: RowCell for the callers of the normaliser; AttributeValue and
+// CellContent, the normaliser's rules for a cell's attributes and content, for
+// the tests of those rules (the normaliser applies them over positions of its
+// own).
 #include "markup/TableNormaliser.h"
 #include "markup/TagScan.h"
 

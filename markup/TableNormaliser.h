@@ -39,6 +39,12 @@ QString NormaliseTable(const QString& text, const TableLimits& limits);
 // has fewer cells or n < 1.
 QString RowCell(const QString& row, int n);
 
+// The rules by which the normaliser reads a cell's attributes and content.
+// Nothing in the product calls these two (the normaliser applies the same
+// rules over positions of its own); they stay so that the tests of those
+// rules' edge behaviour, and the differential check against the literal
+// algorithm, can reach them.
+
 // The value of attribute name in an opening tag, as written; empty when absent.
 QString AttributeValue(const QString& tag, const QString& name);
 

@@ -8,6 +8,11 @@
 // Every comparison is exact and case-sensitive. None of them fails.
 namespace markup {
 
+// The text primitives beneath the helpers below. ExtractBetween is built on
+// FirstPos, PosFrom and SubText; nothing in the product calls ReplaceAll any
+// more. All four stay exported so that the tests of their edge behaviour, and
+// the differential check against the literal algorithm, can reach them.
+
 // First occurrence of marker in text; 0 when absent or when marker is empty.
 qsizetype FirstPos(const QString& marker, const QString& text);
 

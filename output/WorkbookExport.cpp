@@ -31,9 +31,10 @@ void writeTableLine(XlsxWorkbook& workbook, qint64 lineNumber, const WorkbookRow
     for (int attempt = 1; attempt <= kRowWriteTries; ++attempt) {
         if (attempt > 1)
             QThread::msleep(1);
-        error = workbook.writeRow(lineNumber, row);
-        if (error.isEmpty())
+        const platform::Outcome<> written = workbook.writeRow(lineNumber, row);
+        if (written)
             return;
+        error = written.error();
     }
     throw platform::Failure(u"Не удалось записать строку %1 таблицы в книгу Excel: %2"_s.arg(lineNumber).arg(error));
 }

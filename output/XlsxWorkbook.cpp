@@ -177,10 +177,10 @@ void XlsxWorkbook::freezeTopRow()
     worksheet_freeze_panes(m_sheet, 1, 0);
 }
 
-QString XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
+platform::Outcome<> XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
 {
     if (row < 1 || row > kMaxRows)
-        return u"лист вмещает только строки с 1 по %1"_s.arg(kMaxRows);
+        return platform::failed(u"лист вмещает только строки с 1 по %1"_s.arg(kMaxRows));
     // A row's cells print nothing on standard error but an allocation failure,
     // so they are written without a capture (which would cost a temporary file
     // a row); the numbers of the row before are printed now, the C way.
@@ -200,7 +200,7 @@ QString XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
             error = worksheet_write_string(m_sheet, rowIndex, columnIndex, text.toUtf8().constData(), format);
         }
         if (error != LXW_NO_ERROR)
-            return u"столбец %1: %2"_s.arg(QString::number(column), causeOf(error));
+            return platform::failed(u"столбец %1: %2"_s.arg(QString::number(column), causeOf(error)));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/WorkbookRow.h"
+#include "platform/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,9 +37,9 @@ public:
     // Freezes the panes below row 1, so that the header stays in view.
     void freezeTopRow();
 
-    // Writes the values of row (1-based). Returns an empty text on success,
-    // otherwise what failed. Writing the same row again replaces its cells.
-    QString writeRow(qint64 row, const WorkbookRow& values);
+    // Writes the values of row (1-based); a failure says what failed. Writing
+    // the same row again replaces its cells.
+    platform::Outcome<> writeRow(qint64 row, const WorkbookRow& values);
 
     // Writes the file and moves it to its path, replacing a file of that name.
     void save();

@@ -19,4 +19,9 @@ private:
     QString m_message;
 };
 
+// The message of the exception being handled; call it only inside a catch
+// block. A Failure gives its own message, any other std::exception what the
+// library says of it, anything else a fixed text that says so.
+QString currentFailureMessage();
+
 }  // namespace platform

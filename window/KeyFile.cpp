@@ -5,32 +5,25 @@
 
 namespace keyfile {
 
-ReadResult Read(const QString& path)
+platform::Outcome<Decoded> Read(const QString& path)
 {
-    ReadResult result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return platform::failed(file.errorString());
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    result.content = Decode(bytes);
-    return result;
+    if (file.error() != QFileDevice::NoError)
+        return platform::failed(file.errorString());
+    return Decode(bytes);
 }
 
-QString Write(const QString& path, const QString& text, Encoding encoding)
+platform::Outcome<> Write(const QString& path, const QString& text, Encoding encoding)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return platform::failed(file.errorString());
     const QByteArray bytes = Encode(text, encoding);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+        return platform::failed(file.errorString());
     return {};
 }
 

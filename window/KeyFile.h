@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/Outcome.h"
+#include "platform/TextEncoding.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include "platform/TextEncoding.h"
 
 // The key files "keys.txt" and "keys2.txt": plain text, one entry per line.
 // A file is read in the encoding its byte-order mark names (UTF-8, UTF-16 LE or
@@ -25,16 +26,11 @@ inline QByteArray Encode(const QString& text, Encoding encoding)
     return platform::EncodeText(text, encoding);
 }
 
-struct ReadResult {
-    bool ok = false;
-    Decoded content;
-    QString error;  // why the file could not be read, when !ok
-};
-ReadResult Read(const QString& path);
+// The decoded content of the file; a failure says why it could not be read.
+platform::Outcome<Decoded> Read(const QString& path);
 
 // Replaces the file with text (lines separated as they stand in text). The old
-// file stays whole when writing fails. Returns an empty text on success, the
-// reason otherwise.
-QString Write(const QString& path, const QString& text, Encoding encoding);
+// file stays whole when writing fails; a failure says why.
+platform::Outcome<> Write(const QString& path, const QString& text, Encoding encoding);
 
 }  // namespace keyfile

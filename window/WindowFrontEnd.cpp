@@ -1,5 +1,6 @@
 #include "window/WindowFrontEnd.h"
 
+#include "harvest/run/FrontEndTexts.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 
@@ -16,6 +17,8 @@ WindowFrontEnd::WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientPr
 
 void WindowFrontEnd::invoke(const std::function<void()>& fn)
 {
+    if (m_detached.load())
+        return;
     if (QThread::currentThread() == m_context.thread()) {
         fn();
         return;
@@ -45,7 +48,7 @@ void WindowFrontEnd::setProgress(int position, int maximum)
     // nothing to process here: the repaint is scheduled by the bar.
     m_bar.setRange(maximum);
     m_bar.setPosition(position);
-    m_bar.setToolTip(ProgressHint(m_bar.position(), m_bar.maximum()));
+    m_bar.setToolTip(harvest::progressHint(m_bar.position(), m_bar.maximum()));
 }
 
 void WindowFrontEnd::setInputsEnabled(bool enabled)
@@ -54,7 +57,7 @@ void WindowFrontEnd::setInputsEnabled(bool enabled)
         input->setEnabled(enabled);
 }
 
-QString WindowFrontEnd::ProgressHint(int position, int maximum)
+void WindowFrontEnd::detach()
 {
-    return u"%1 из %2, осталось %3"_s.arg(position).arg(maximum).arg(maximum - position);
+    m_detached.store(true);
 }

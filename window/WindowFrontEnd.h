@@ -1,10 +1,11 @@
 #pragma once
 
-#include "harvest/RunFrontEnd.h"
+#include "harvest/run/RunFrontEnd.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
+
+#include <atomic>
 
 class GradientProgressBar;
 class QObject;
@@ -13,8 +14,9 @@ class QWidget;
 
 // Carries out a run's reports on the window's controls. invoke() runs the
 // report on the thread of the context object (the window's thread) and waits
-// for it; called on that thread already, it runs the report directly.
-class WindowFrontEnd : public RunFrontEnd {
+// for it; called on that thread already, it runs the report directly. Once
+// detached (the window is going away) it drops every report.
+class WindowFrontEnd : public harvest::RunFrontEnd {
 public:
     WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientProgressBar& bar, QList<QWidget*> inputs);
 
@@ -25,12 +27,13 @@ public:
     void setProgress(int position, int maximum) override;
     void setInputsEnabled(bool enabled) override;
 
-    // The bar's hint for a position and maximum: "%d из %d, осталось %d".
-    static QString ProgressHint(int position, int maximum);
+    // From now on reports are dropped, not carried out. Any thread.
+    void detach();
 
 private:
     QObject& m_context;
     QPlainTextEdit& m_log;
     GradientProgressBar& m_bar;
     QList<QWidget*> m_inputs;
+    std::atomic<bool> m_detached{false};
 };

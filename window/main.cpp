@@ -1,5 +1,5 @@
 // plan-harvester: the operator window.
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "platform/DataFolder.h"
 #include "platform/ProgramFolder.h"
 #include "window/ScreenshotMode.h"
@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
     // The program's folder when the user may write there (a copy run from its
     // own folder), otherwise the user's folder (an installed program).
     const platform::DataFolder data = platform::windowDataFolder();
-    RunSettings settings = RunSettings::fromEnvironment();
+    harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
     settings.folder = data.folder;
 
     TMainForm MainForm(settings);

@@ -1,7 +1,8 @@
 #include "window/uMain.h"
 
-#include "harvest/ControlSnapshot.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/FrontEndTexts.h"
+#include "harvest/run/uScraper.h"
+#include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
 #include "platform/DataFolder.h"
 #include "platform/LogTimestamp.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -42,6 +42,8 @@ constexpr int kDesignWidth = 889;
 constexpr int kDesignHeight = 488;
 // How long closing waits for a run that was asked to stop.
 constexpr int kExitWaitMs = 10000;
+// How often a window destroyed with a run still working looks at the run.
+constexpr int kDestructionPollMs = 50;
 
 const QString kKeysFile = u"keys.txt"_s;
 const QString kKeys2File = u"keys2.txt"_s;
@@ -131,7 +133,7 @@ bool isCtrlA(const QKeyEvent& event)
 
 }  // namespace
 
-TMainForm::TMainForm(RunSettings settings, QWidget* parent)
+TMainForm::TMainForm(harvest::RunSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings)), m_programFolder(m_settings.folder)
 {
     setObjectName(u"MainForm"_s);
@@ -161,7 +163,7 @@ TMainForm::TMainForm(RunSettings settings, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    endRunBeforeExit();
+    endRunOnDestruction();
 }
 
 void TMainForm::createControls()
@@ -367,27 +369,32 @@ void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfil
     const QString path = m_settings.folder + fileName;
     if (!QFileInfo::exists(path))
         return;
-    const keyfile::ReadResult read = keyfile::Read(path);
-    if (!read.ok) {
+    const platform::Outcome<keyfile::Decoded> read = keyfile::Read(path);
+    if (!read) {
         readFailed = true;
         addLine(
             u"Не удалось прочитать файл \"%1\": %2. Список оставлен прежним, а файл не будет перезаписан "
-            u"при закрытии программы."_s.arg(fileName, read.error));
+            u"при закрытии программы."_s.arg(fileName, read.error()));
         return;
     }
-    box.setPlainText(read.content.text);
-    encoding = read.content.encoding;
+    box.setPlainText(read.value().text);
+    encoding = read.value().encoding;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_closing) {
-        // Closing is already under way (waiting for the run); it finishes the job.
+    if (!m_closing) {
+        m_closing = true;
+        FormClose();
+    }
+    if (RunIsActive()) {
+        // The run reports through this window, so the window stays until the
+        // run's end reaches it (onRunFinished closes it again); the run is
+        // asked to stop at once, a request in flight cut short.
+        m_run->abandon();
         event->ignore();
         return;
     }
-    m_closing = true;
-    FormClose();
     QWidget::closeEvent(event);
 }
 
@@ -397,7 +404,16 @@ void TMainForm::FormClose()
         saveKeyFile(*KeysMemo, kKeysFile, m_keysEncoding, m_keysReadFailed);
         saveKeyFile(*Keys2Memo, kKeys2File, m_keys2Encoding, m_keys2ReadFailed);
     }
-    endRunBeforeExit();
+    if (RunIsActive())
+        QTimer::singleShot(kExitWaitMs, this, &TMainForm::onCloseTimeout);
+}
+
+void TMainForm::onCloseTimeout()
+{
+    if (!RunIsActive())
+        return;
+    std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n", stderr);
+    std::_Exit(EXIT_FAILURE);
 }
 
 void TMainForm::saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
@@ -406,48 +422,56 @@ void TMainForm::saveKeyFile(const QPlainTextEdit& box, const QString& fileName, 
     const QString text = memo::Text(box);
     if (markup::TrimControls(text).isEmpty() || readFailed)
         return;
-    const QString error = keyfile::Write(m_settings.folder + fileName, memo::WithCrLf(text), encoding);
-    if (!error.isEmpty())
-        ShowAlert(startup::Caption(), u"Не удалось записать список в файл \"%1\":\r\n%2"_s.arg(fileName, error));
+    const platform::Outcome<> written = keyfile::Write(m_settings.folder + fileName, memo::WithCrLf(text), encoding);
+    if (!written) {
+        ShowAlert(startup::Caption(),
+                  u"Не удалось записать список в файл \"%1\":\r\n%2"_s.arg(fileName, written.error()));
+    }
 }
 
-void TMainForm::endRunBeforeExit()
+void TMainForm::endRunOnDestruction()
 {
-    // A running QThread must not be destroyed, and the run reports through this
-    // window: ask it to stop at once and keep serving its reports until it ends.
-    if (!m_run || m_run->isFinished())
+    // Only a window destroyed while its run works gets here (the program ends
+    // without closing it): nothing is left to show the run's reports, so they
+    // are dropped, the run is cut short, and a report already waiting for this
+    // window is released by discarding it.
+    if (!RunIsActive())
         return;
-    m_run->Abandon();
-    QElapsedTimer waited;
-    waited.start();
-    while (m_run && !m_run->isFinished() && waited.elapsed() < kExitWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (m_run && !m_run->isFinished())
-            m_run->wait(QDeadlineTimer(20));
+    m_frontEnd->detach();
+    m_run->abandon();
+    QDeadlineTimer deadline(kExitWaitMs);
+    while (!m_run->wait(QDeadlineTimer(kDestructionPollMs))) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        if (deadline.hasExpired()) {
+            std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n",
+                       stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
     }
-    if (m_run && !m_run->isFinished()) {
-        std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n", stderr);
-        std::_Exit(EXIT_FAILURE);
-    }
+    delete m_run;
+    m_run = nullptr;
 }
 
 bool TMainForm::RunIsActive() const
 {
-    // isFinished() is asked of a live run only: the QPointer is cleared when the
-    // run releases itself, and that happens on this thread.
-    return m_run && !m_run->isFinished();
+    return m_run != nullptr;
 }
 
-void TMainForm::onRunFinished(quint64 serial)
+void TMainForm::onRunFinished()
 {
-    // A run's finished() arrives queued; by then a newer run may be the current one.
-    if (serial == m_runSerial)
-        Q_EMIT RunEnded();
+    // The run has left its body: its cleanup is done and its log saved. Its
+    // thread ends right after finished(), so the wait is a formality.
+    m_run->wait();
+    delete m_run;
+    m_run = nullptr;
+    Q_EMIT RunEnded();
+    if (m_closing)
+        close();
 }
 
-ControlSnapshot TMainForm::TakeSnapshot() const
+harvest::ControlSnapshot TMainForm::TakeSnapshot() const
 {
-    ControlSnapshot s;
+    harvest::ControlSnapshot s;
     s.keyLines = memo::Lines(memo::Text(*KeysMemo));
     s.subjectLines = memo::Lines(memo::Text(*Keys2Memo));
     s.structured = StructuredCheckBox->isChecked();
@@ -469,26 +493,25 @@ void TMainForm::StartButtonClick()
         return;
     LogsMemo->clear();
     if (markup::TrimControls(memo::Text(*KeysMemo)).isEmpty()) {
-        addLine(u"Внесите ключевые фразы для поиска на сайте в список!"_s);
+        addLine(harvest::emptyKeyListMessage());
         return;
     }
-    auto* run = new TScraper(TakeSnapshot(), m_settings, *m_frontEnd, this);
-    run->SetFreeOnTerminate(true);
-    const quint64 serial = ++m_runSerial;
-    connect(run, &QThread::finished, this, [this, serial] { onRunFinished(serial); });
-    m_run = run;
-    run->start();
+    // A child of the window, released by the window when its end arrives.
+    m_run = new harvest::TScraper(TakeSnapshot(), m_settings, *m_frontEnd, this);
+    m_run->setFreeOnTerminate(false);
+    connect(m_run, &QThread::finished, this, &TMainForm::onRunFinished, Qt::QueuedConnection);
+    m_run->start();
 }
 
 void TMainForm::PauseButtonClick()
 {
     if (!RunIsActive())
         return;
-    if (m_run->IsHeld()) {
-        m_run->Release();
+    if (m_run->isHeld()) {
+        m_run->release();
         addTimestampedLine(u"Отключаем паузу, продолжаем работу"_s);
     } else {
-        m_run->Hold();
+        m_run->hold();
         addTimestampedLine(u"Включаем паузу"_s);
     }
 }
@@ -497,9 +520,9 @@ void TMainForm::StopButtonClick()
 {
     if (!RunIsActive())
         return;
-    // Terminate() sets the flag before it releases a held run, so a released
-    // run cannot take one more step first.
-    m_run->Terminate();
+    // setTerminated() sets the flag before it releases a held run, so a
+    // released run cannot take one more step first.
+    m_run->setTerminated();
     addTimestampedLine(u"Останавливаем работу"_s);
     ProgressBar->setPosition(0);
 }
@@ -530,14 +553,14 @@ void TMainForm::Label7Click()
 
 void TMainForm::LoadKeysFrom(const QString& path)
 {
-    const keyfile::ReadResult read = keyfile::Read(path);
-    if (!read.ok) {
-        addLine(u"Не удалось прочитать файл \"%1\": %2."_s.arg(QFileInfo(path).fileName(), read.error));
+    const platform::Outcome<keyfile::Decoded> read = keyfile::Read(path);
+    if (!read) {
+        addLine(u"Не удалось прочитать файл \"%1\": %2."_s.arg(QFileInfo(path).fileName(), read.error()));
         return;
     }
     KeysMemo->clear();
-    KeysMemo->setPlainText(read.content.text);
-    m_keysEncoding = read.content.encoding;
+    KeysMemo->setPlainText(read.value().text);
+    m_keysEncoding = read.value().encoding;
     if (!memo::Lines(memo::Text(*KeysMemo)).isEmpty())
         StartButton->setFocus();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "window/KeyFile.h"
 
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -19,9 +18,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class TScraper;
 class WindowFrontEnd;
+
+namespace harvest {
+class TScraper;
 struct ControlSnapshot;
+}  // namespace harvest
 
 // The program's one window. The operator edits the key phrases and the subject
 // words, sets the filters and starts, pauses and stops harvest runs; the log box
@@ -30,9 +32,10 @@ struct ControlSnapshot;
 // "keys2.txt"; on closing it writes both lists back and ends a run still under
 // way before the program ends.
 //
-// One run works at a time. The window holds the current run in a QPointer
-// (cleared when the run releases itself), asks its thread whether it has
-// finished, and never pauses or stops it once it has.
+// One run works at a time. The window owns the current run and learns of its
+// end from one signal only: the run's finished(), delivered through the
+// window's own event loop. From then on it never pauses or stops that run; it
+// releases it, and Start may create the next one.
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -40,7 +43,7 @@ public:
     // settings.folder is where the key files live and where runs write their
     // files: the program's folder, or the user's folder for an installed
     // program (platform::DataFolder); it is made at start-up when missing.
-    explicit TMainForm(RunSettings settings, QWidget* parent = nullptr);
+    explicit TMainForm(harvest::RunSettings settings, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The folder of the program file, which the start-up checks look at; the
@@ -96,10 +99,11 @@ public:
     void LoadKeysFrom(const QString& path);
 
     // The values of the input controls that a run reads.
-    ControlSnapshot TakeSnapshot() const;
+    harvest::ControlSnapshot TakeSnapshot() const;
 
 Q_SIGNALS:
-    // The current run has finished (its QThread::finished() has arrived here).
+    // The current run has ended: its finished() has reached the window, which
+    // has released it.
     void RunEnded();
 
 protected:
@@ -130,16 +134,17 @@ private:
     void makeDataFolder();
     void loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed);
     void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding, bool readFailed);
-    void endRunBeforeExit();
-    void onRunFinished(quint64 serial);
+    void endRunOnDestruction();
+    void onRunFinished();
+    void onCloseTimeout();
 
-    RunSettings m_settings;
+    harvest::RunSettings m_settings;
     QString m_programFolder;
     std::unique_ptr<WindowFrontEnd> m_frontEnd;
     QList<Placement> m_placements;
 
-    QPointer<TScraper> m_run;
-    quint64 m_runSerial = 0;  // counts the runs started
+    // The current run: set by Start, released when its finished() arrives.
+    harvest::TScraper* m_run = nullptr;
 
     keyfile::Encoding m_keysEncoding = keyfile::Encoding::SystemCodePage;
     keyfile::Encoding m_keys2Encoding = keyfile::Encoding::SystemCodePage;

@@ -49,7 +49,7 @@ struct Table {
 Table ReadTable(const QString& path)
 {
     Table table;
-    QByteArray bytes = ReadAll(path);
+    QByteArray bytes = testsupport::readFile(path);
     table.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     if (table.byteOrderMark)
         bytes.remove(0, 3);
@@ -63,12 +63,6 @@ Table ReadTable(const QString& path)
     for (const QString& line : lines)
         table.rows.append(line.mid(1, line.size() - 2).split(u"\";\""_s));
     return table;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Each test gets a portal, a working folder holding the client certificate,
@@ -89,7 +83,7 @@ protected:
         return cli;
     }
     QString Out() const { return m_out.path(); }
-    QStringList OutFiles(const QString& pattern) const { return FilesIn(m_out.path(), pattern); }
+    QStringList OutFiles(const QString& pattern) const { return testsupport::filesIn(m_out.path(), pattern); }
 
     testsupport::TempFolder m_work;
     testsupport::TempFolder m_out;
@@ -132,8 +126,8 @@ TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
     EXPECT_EQ(plansWithLines.size(), 4);
     EXPECT_EQ(kinds, (QSet<QString>{u"223-ФЗ"_s, u"44-ФЗ"_s}));
     // Nothing was written into the working folder.
-    EXPECT_TRUE(FilesIn(m_work.path(), u"*.html"_s).isEmpty());
-    EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"*.html"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"data*"_s).isEmpty());
 
     // The workbook beside the table, under the table's name.
     QString workbook = tables.first();
@@ -144,7 +138,7 @@ TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
     // Standard output shows the log exactly as it was saved.
     const QStringList logs = OutFiles(u"log-*.txt"_s);
     ASSERT_EQ(logs, MessagesAfter(out, u"Работа завершена, лог записан в "_s));
-    QString saved = platform::FromSystemCodePage(ReadAll(m_out.file(logs.first())));
+    QString saved = platform::FromSystemCodePage(testsupport::readFile(m_out.file(logs.first())));
     saved.replace(u"\r\n"_s, u"\n"_s);
     QString shown = out;
     shown.replace(u"\r\n"_s, u"\n"_s);
@@ -221,8 +215,8 @@ TEST_F(CliPortal, Windows1251SubjectListFiltersAsItsUtf8Twin)
         "\xEE\xF5\xF0\xE0\xED\xFB\r\n"
         "\xEA\xEE\xF2\xE5\xEB\xFC\xED\xEE\xE9 \xB9 2\r\n");
     const QByteArray utf8 = u"бумаги\r\nохраны\r\nкотельной № 2\r\n"_s.toUtf8();
-    ASSERT_TRUE(WriteFile(m_work.file(u"windows.txt"_s), windows));
-    ASSERT_TRUE(WriteFile(m_work.file(u"utf8.txt"_s), utf8));
+    ASSERT_TRUE(testsupport::writeFile(m_work.file(u"windows.txt"_s), windows));
+    ASSERT_TRUE(testsupport::writeFile(m_work.file(u"utf8.txt"_s), utf8));
 
     QList<QStringList> rows[2];
     const QString lists[2] = {u"windows.txt"_s, u"utf8.txt"_s};
@@ -233,7 +227,7 @@ TEST_F(CliPortal, Windows1251SubjectListFiltersAsItsUtf8Twin)
                            m_work.file(lists[i]), u"ФИКСТУРЫ"_s}),
                   0)
             << cli.out().toStdString() << cli.err().toStdString();
-        const QStringList tables = FilesIn(out, u"data*.csv"_s);
+        const QStringList tables = testsupport::filesIn(out, u"data*.csv"_s);
         ASSERT_EQ(tables.size(), 1);
         rows[i] = ReadTable(QDir(out).filePath(tables.first())).rows;
     }
@@ -267,8 +261,8 @@ TEST_F(CliPortal, DemoHarvestWorkbookIsTheSameUnderEveryLocale)
         CliRunner cli = Runner();
         cli.setEnvironment(u"LC_ALL"_s, locale);
         ASSERT_EQ(cli.run({u"--dir"_s, out, u"--no-open"_s, u"-q"_s, kDemoKey}), 0) << cli.err().toStdString();
-        const QStringList tables = FilesIn(out, u"data*.csv"_s);
-        const QStringList books = FilesIn(out, u"data*.xlsx"_s);
+        const QStringList tables = testsupport::filesIn(out, u"data*.csv"_s);
+        const QStringList books = testsupport::filesIn(out, u"data*.xlsx"_s);
         ASSERT_EQ(tables.size(), 1);
         ASSERT_EQ(books.size(), 1);
         table = ReadTable(QDir(out).filePath(tables.first()));

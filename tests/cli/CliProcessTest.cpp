@@ -163,17 +163,17 @@ TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
     EXPECT_TRUE(MessagesAfter(out, u"Ошибка: "_s).isEmpty()) << out.toStdString();
     const QStringList saved = MessagesAfter(out, kSavedLog);
     ASSERT_EQ(saved.size(), 1) << out.toStdString();
-    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs, QStringList{saved.first()});
     // The saved log holds the stop line, as the window's log would.
-    const QString logText = platform::FromSystemCodePage(ReadAll(Out(logs.first())));
+    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Out(logs.first())));
     EXPECT_EQ(LinesHolding(logText, kStopping).size(), 1) << logText.toStdString();
     EXPECT_TRUE(logText.endsWith(u"\r\n"_s));
     // The table is closed with its header and nothing else.
-    const QStringList tables = FilesIn(Work(u"out"_s), u"data*.csv"_s);
+    const QStringList tables = testsupport::filesIn(Work(u"out"_s), u"data*.csv"_s);
     ASSERT_EQ(tables.size(), 1);
-    EXPECT_EQ(ReadAll(Out(tables.first())).count('\n'), 1);
-    EXPECT_TRUE(FilesIn(Work(u"out"_s), u"*.xlsx"_s).isEmpty());
+    EXPECT_EQ(testsupport::readFile(Out(tables.first())).count('\n'), 1);
+    EXPECT_TRUE(testsupport::filesIn(Work(u"out"_s), u"*.xlsx"_s).isEmpty());
 }
 
 TEST_F(CliStop, SigtermStopsLikeCtrlC)
@@ -201,9 +201,9 @@ TEST_F(CliStop, SecondCtrlCEndsAtOnce)
     EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
     EXPECT_TRUE(MessagesAfter(cli.out(), kSavedLog).isEmpty()) << cli.out().toStdString();
     // What was written stays: the table with its header.
-    const QStringList tables = FilesIn(Work(u"out"_s), u"data*.csv"_s);
+    const QStringList tables = testsupport::filesIn(Work(u"out"_s), u"data*.csv"_s);
     ASSERT_EQ(tables.size(), 1);
-    EXPECT_EQ(ReadAll(Out(tables.first())).count('\n'), 1);
+    EXPECT_EQ(testsupport::readFile(Out(tables.first())).count('\n'), 1);
 }
 
 // ---- The output folder, quiet, the key files ----------------------------------------
@@ -233,16 +233,16 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
     CliRunner cli = Runner();
     EXPECT_EQ(cli.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << cli.err().toStdString();
     EXPECT_EQ(MessagesAfter(cli.out(), kCompleted).size(), 1) << cli.out().toStdString();
-    const QStringList tables = FilesIn(dir, u"data*.csv"_s);
+    const QStringList tables = testsupport::filesIn(dir, u"data*.csv"_s);
     ASSERT_EQ(tables.size(), 1);
     EXPECT_EQ(MessagesAfter(cli.out(), u"Данные будут записываться в файл "_s),
               QStringList{QDir(dir).filePath(tables.first())});
-    EXPECT_EQ(FilesIn(dir, u"log-*.txt"_s), MessagesAfter(cli.out(), kSavedLog));
+    EXPECT_EQ(testsupport::filesIn(dir, u"log-*.txt"_s), MessagesAfter(cli.out(), kSavedLog));
     // Standard error is no terminal here: no progress bar.
     EXPECT_EQ(cli.err(), QString());
     // Nothing was written anywhere else.
-    EXPECT_TRUE(FilesIn(m_work.path(), u"data*"_s).isEmpty());
-    EXPECT_TRUE(FilesIn(m_work.path(), u"log-*"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"data*"_s).isEmpty());
+    EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"log-*"_s).isEmpty());
 
     // "proxy.txt" is read from --dir, not from the working folder.
     ASSERT_TRUE(
@@ -258,9 +258,9 @@ TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
     CliRunner cli = Runner();
     EXPECT_EQ(cli.run({u"-q"_s, u"--dir"_s, Work(u"out"_s), kDemoKey}), 0) << cli.err().toStdString();
     EXPECT_EQ(cli.out(), QString());
-    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
-    const QString logText = platform::FromSystemCodePage(ReadAll(Work(u"out/"_s + logs.first())));
+    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
     EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
 }
 
@@ -273,9 +273,9 @@ TEST_F(CliQuickRun, ClosedStandardOutputDoesNotEndTheRun)
     EXPECT_TRUE(cli.exitedNormally());
     EXPECT_EQ(cli.exitCode(), 0);
     // The run went to its end and saved its log.
-    const QStringList logs = FilesIn(Work(u"out"_s), u"log-*.txt"_s);
+    const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
-    const QString logText = platform::FromSystemCodePage(ReadAll(Work(u"out/"_s + logs.first())));
+    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
     EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
     EXPECT_EQ(LinesHolding(logText, Search(u"third"_s)).size(), 1) << logText.toStdString();
 }

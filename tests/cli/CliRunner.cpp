@@ -207,16 +207,3 @@ QStringList MessagesAfter(const QString& log, const QString& prefix)
     }
     return found;
 }
-
-QStringList FilesIn(const QString& folder, const QString& pattern)
-{
-    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}

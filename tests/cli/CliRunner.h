@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Files.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -87,7 +89,3 @@ QStringList LinesHolding(const QString& log, const QString& text);
 // The text after "<timestamp>: " of each line that begins a message with prefix.
 QStringList MessagesAfter(const QString& log, const QString& prefix);
 
-// The files of folder whose names match pattern ("data*.csv").
-QStringList FilesIn(const QString& folder, const QString& pattern);
-
-QByteArray ReadAll(const QString& path);

@@ -8,7 +8,6 @@
 using namespace Qt::StringLiterals;
 using cli::Options;
 using cli::ParseCommandLine;
-using cli::UsageError;
 
 namespace {
 
@@ -40,9 +39,9 @@ class ParseAccepts : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseAccepts, GivesTheOptions)
 {
     const ParseCase& c = GetParam();
-    const cli::ParseResult result = ParseCommandLine(c.arguments, kThisYear);
-    ASSERT_TRUE(std::holds_alternative<Options>(result)) << std::get<UsageError>(result).message.toStdString();
-    const Options& got = std::get<Options>(result);
+    const platform::Outcome<Options> result = ParseCommandLine(c.arguments, kThisYear);
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    const Options& got = result.value();
     EXPECT_EQ(got.keyPhrases, c.expected.keyPhrases);
     EXPECT_EQ(got.keyFiles, c.expected.keyFiles);
     EXPECT_EQ(got.subjectFiles, c.expected.subjectFiles);
@@ -126,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, DefaultYearsFollowTheCurrentYear)
 {
-    const cli::ParseResult result = ParseCommandLine({}, 2000);
-    ASSERT_TRUE(std::holds_alternative<Options>(result));
-    EXPECT_EQ(std::get<Options>(result).yearFrom, 1999);
-    EXPECT_EQ(std::get<Options>(result).yearTo, 2001);
+    const platform::Outcome<Options> result = ParseCommandLine({}, 2000);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().yearFrom, 1999);
+    EXPECT_EQ(result.value().yearTo, 2001);
 }
 
 struct RejectCase {
@@ -148,9 +147,9 @@ class ParseRejects : public ::testing::TestWithParam<RejectCase> {};
 TEST_P(ParseRejects, WithAClearMessage)
 {
     const RejectCase& c = GetParam();
-    const cli::ParseResult result = ParseCommandLine(c.arguments, kThisYear);
-    ASSERT_TRUE(std::holds_alternative<UsageError>(result));
-    EXPECT_EQ(std::get<UsageError>(result).message.toStdString(), c.message.toStdString());
+    const platform::Outcome<Options> result = ParseCommandLine(c.arguments, kThisYear);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().toStdString(), c.message.toStdString());
 }
 
 const QString kBadYears = u"--years: expected FROM-TO or YEAR, years from 0 to 9999 (e.g. 2024-2026), not \"%1\""_s;

@@ -52,10 +52,9 @@ TEST_P(ReadListFileTest, ReadsTheLinesAsTheWindowDoes)
     ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
     file.close();
 
-    QString error;
-    const std::optional<QStringList> lines = cli::ReadListFile(path, error);
-    ASSERT_TRUE(lines.has_value()) << error.toStdString();
-    EXPECT_EQ(*lines, GetParam().lines);
+    const platform::Outcome<QStringList> lines = cli::ReadListFile(path);
+    ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+    EXPECT_EQ(lines.value(), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,17 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyList, MissingFileGivesTheReason)
 {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(cli::ReadListFile(dir.filePath(u"none.txt"_s), error).has_value());
-    EXPECT_FALSE(error.isEmpty());
+    const platform::Outcome<QStringList> lines = cli::ReadListFile(dir.filePath(u"none.txt"_s));
+    EXPECT_FALSE(lines.ok());
+    EXPECT_FALSE(lines.error().isEmpty());
 }
 
 TEST(KeyList, FolderIsNoListFile)
 {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(cli::ReadListFile(dir.path(), error).has_value());
-    EXPECT_FALSE(error.isEmpty());
+    const platform::Outcome<QStringList> lines = cli::ReadListFile(dir.path());
+    EXPECT_FALSE(lines.ok());
+    EXPECT_FALSE(lines.error().isEmpty());
 }
 
 struct BlankCase {
@@ -126,10 +125,5 @@ INSTANTIATE_TEST_SUITE_P(KeyList, BlankListTest,
                                            // A no-break space is no blank: the window would start a run.
                                            BlankCase{"NoBreakSpace", {u"\u00A0"_s}, false}),
                          [](const ::testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
-
-TEST(KeyList, EmptyListMessageIsTheWindows)
-{
-    EXPECT_EQ(cli::EmptyKeyListMessage(), u"Внесите ключевые фразы для поиска на сайте в список!"_s);
-}
 
 }  // namespace

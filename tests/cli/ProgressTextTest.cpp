@@ -44,9 +44,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"NoCells", 1, 2, 0, u"[] 1 из 2, осталось 1"_s}),
     [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
-TEST(Progress, HintIsTheWindowsFormat)
-{
-    EXPECT_EQ(cli::ProgressHint(3, 10), u"3 из 10, осталось 7"_s);
-}
-
 }  // namespace

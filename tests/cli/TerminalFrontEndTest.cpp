@@ -42,7 +42,7 @@ TEST(TerminalFrontEnd, LogLinesPassAboveTheBar)
     File out(std::tmpfile());
     File bar(std::tmpfile());
     ASSERT_TRUE(out && bar);
-    TerminalFrontEnd frontEnd(out.get(), bar.get());
+    cli::TerminalFrontEnd frontEnd(out.get(), bar.get());
 
     frontEnd.addLogLine(u"первая"_s);  // no bar yet: nothing to erase or draw
     frontEnd.setProgress(3, 10);
@@ -60,7 +60,7 @@ TEST(TerminalFrontEnd, NoBarStreamDrawsNothing)
 {
     File out(std::tmpfile());
     ASSERT_TRUE(out);
-    TerminalFrontEnd frontEnd(out.get(), nullptr);
+    cli::TerminalFrontEnd frontEnd(out.get(), nullptr);
     frontEnd.setProgress(1, 2);
     frontEnd.addLogLine(u"строка"_s);
     frontEnd.finish();
@@ -72,7 +72,7 @@ TEST(TerminalFrontEnd, QuietKeepsTheLinesForTheLogFileAndStillDrawsTheBar)
     File out(std::tmpfile());
     File bar(std::tmpfile());
     ASSERT_TRUE(out && bar);
-    TerminalFrontEnd frontEnd(out.get(), bar.get());
+    cli::TerminalFrontEnd frontEnd(out.get(), bar.get());
     frontEnd.setQuiet(true);
     frontEnd.setProgress(0, 2);
     frontEnd.addLogLine(u"строка"_s);
@@ -88,7 +88,7 @@ TEST(TerminalFrontEnd, StopLineIsTimestampedAndTheBarGoesBackToZero)
     File out(std::tmpfile());
     File bar(std::tmpfile());
     ASSERT_TRUE(out && bar);
-    TerminalFrontEnd frontEnd(out.get(), bar.get());
+    cli::TerminalFrontEnd frontEnd(out.get(), bar.get());
     frontEnd.setProgress(2, 4);
     frontEnd.addStopLine();
 
@@ -109,7 +109,7 @@ TEST(TerminalFrontEnd, StopLineFromAnotherThreadInterleavesWholeLines)
     File out(std::tmpfile());
     File bar(std::tmpfile());
     ASSERT_TRUE(out && bar);
-    TerminalFrontEnd frontEnd(out.get(), bar.get());
+    cli::TerminalFrontEnd frontEnd(out.get(), bar.get());
     constexpr int kLines = 200;
     // Reports as the run makes them: through invoke(), timestamped inside.
     std::thread run([&frontEnd] {

@@ -7,7 +7,7 @@
 
 #include "LiteralReference.h"
 #include "MarkupGenerator.h"
-#include "QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

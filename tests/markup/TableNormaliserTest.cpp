@@ -2,7 +2,7 @@
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 
-#include "QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The markup text helpers on the cases that matter, worked out by hand.
 #include "markup/uLib.h"
 
-#include "QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

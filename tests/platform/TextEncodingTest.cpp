@@ -1,10 +1,14 @@
-// Windows-1251 and the choice of encoding for the operator's text files.
-#include "platform/SystemCodePage.h"
+// The operator's text files: byte-order marks, the system's code page, and
+// Windows-1251 for files made on Windows.
 #include "platform/TextEncoding.h"
+
+#include "platform/SystemCodePage.h"
 #include "platform/Windows1251.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -12,13 +16,87 @@ using platform::TextEncoding;
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<unsigned char> values)
+QByteArray bytes(std::initializer_list<unsigned char> values)
 {
     QByteArray out;
-    for (const unsigned char v : values)
+    for (unsigned char v : values)
         out.append(static_cast<char>(v));
     return out;
 }
+
+struct DecodeCase {
+    const char* name;
+    QByteArray file;
+    QString text;
+    TextEncoding encoding;
+};
+
+class DecodeTextTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextTest, DecodesByByteOrderMark)
+{
+    const platform::DecodedText decoded = platform::DecodeText(GetParam().file);
+    EXPECT_EQ(decoded.text, GetParam().text);
+    EXPECT_EQ(decoded.encoding, GetParam().encoding);
+}
+
+// "Ключ\r\n12" in each encoding, spelled out byte by byte: К U+041A, л U+043B,
+// ю U+044E, ч U+0447.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeTextTest,
+    testing::Values(DecodeCase{"Utf8WithMark",
+                               bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87, 0x0D, 0x0A,
+                                      0x31, 0x32}),
+                               u"Ключ\r\n12"_s, TextEncoding::Utf8},
+                    DecodeCase{"Utf16LEWithMark",
+                               bytes({0xFF, 0xFE, 0x1A, 0x04, 0x3B, 0x04, 0x4E, 0x04, 0x47, 0x04, 0x0D, 0x00, 0x0A,
+                                      0x00, 0x31, 0x00, 0x32, 0x00}),
+                               u"Ключ\r\n12"_s, TextEncoding::Utf16LE},
+                    DecodeCase{"Utf16BEWithMark",
+                               bytes({0xFE, 0xFF, 0x04, 0x1A, 0x04, 0x3B, 0x04, 0x4E, 0x04, 0x47, 0x00, 0x0D, 0x00,
+                                      0x0A, 0x00, 0x31, 0x00, 0x32}),
+                               u"Ключ\r\n12"_s, TextEncoding::Utf16BE},
+                    DecodeCase{"EightBitNoMark", QByteArray("7707083893\r\n5260000000\r\n"),
+                               u"7707083893\r\n5260000000\r\n"_s, TextEncoding::SystemCodePage},
+                    DecodeCase{"EightBitLettersNoMark", platform::ToSystemCodePage(u"ключ"_s), u"ключ"_s,
+                               TextEncoding::SystemCodePage},
+                    DecodeCase{"OnlyAUtf8Mark", bytes({0xEF, 0xBB, 0xBF}), QString(), TextEncoding::Utf8},
+                    DecodeCase{"EmptyFile", QByteArray(), QString(), TextEncoding::SystemCodePage},
+                    // Bytes that are not valid UTF-8 come from a Russian Windows desktop.
+                    DecodeCase{"Windows1251NoMark", bytes({0xCA, 0xEB, 0xFE, 0xF7, 0x0D, 0x0A, 0x31, 0x32}),
+                               u"Ключ\r\n12"_s, TextEncoding::Windows1251},
+                    DecodeCase{"HalfAMark", QByteArray("\xEF\xBB", 2), u"п»"_s, TextEncoding::Windows1251}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+struct EncodeCase {
+    const char* name;
+    QString text;
+    TextEncoding encoding;
+    QByteArray file;
+};
+
+class EncodeTextTest : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTextTest, EncodesWithTheLoadedMarkAndReadsBack)
+{
+    EXPECT_EQ(platform::EncodeText(GetParam().text, GetParam().encoding), GetParam().file);
+    const platform::DecodedText back = platform::DecodeText(GetParam().file);
+    EXPECT_EQ(back.text, GetParam().text);
+    EXPECT_EQ(back.encoding, GetParam().encoding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodeTextTest,
+    testing::Values(
+        EncodeCase{"Utf8", u"ю\r\n1"_s, TextEncoding::Utf8, bytes({0xEF, 0xBB, 0xBF, 0xD1, 0x8E, 0x0D, 0x0A, 0x31})},
+        EncodeCase{"Utf16LE", u"ю\r\n1"_s, TextEncoding::Utf16LE,
+                   bytes({0xFF, 0xFE, 0x4E, 0x04, 0x0D, 0x00, 0x0A, 0x00, 0x31, 0x00})},
+        EncodeCase{"Utf16BE", u"ю\r\n1"_s, TextEncoding::Utf16BE,
+                   bytes({0xFE, 0xFF, 0x04, 0x4E, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x31})},
+        EncodeCase{"EightBitHasNoMark", u"12\r\n34"_s, TextEncoding::SystemCodePage, QByteArray("12\r\n34")},
+        EncodeCase{"EmptyUtf8IsTheMarkAlone", QString(), TextEncoding::Utf8, bytes({0xEF, 0xBB, 0xBF})},
+        EncodeCase{"Windows1251HasNoMark", u"ю\r\n1"_s, TextEncoding::Windows1251, bytes({0xFE, 0x0D, 0x0A, 0x31})}),
+    [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 // One byte of the code page and the character it stands for, as the code page's
 // chart gives them.
@@ -59,7 +137,7 @@ TEST(Windows1251, EveryByteComesBackAsItWasRead)
 TEST(Windows1251, CharactersWithoutAByteBecomeOneQuestionMarkEach)
 {
     // 日 has no byte; U+1F600 (two UTF-16 units) is one character, one '?'.
-    EXPECT_EQ(platform::toWindows1251(u"я日\U0001F600я"_s), Bytes({0xFF, '?', '?', 0xFF}));
+    EXPECT_EQ(platform::toWindows1251(u"я日\U0001F600я"_s), bytes({0xFF, '?', '?', 0xFF}));
 }
 
 // What a file without a byte-order mark is read as.
@@ -92,28 +170,28 @@ TEST_P(UnmarkedFile, IsReadAndWrittenBackAsItCame)
 INSTANTIATE_TEST_SUITE_P(
     TextEncoding, UnmarkedFile,
     ::testing::Values(
-        Unmarked{"Windows1251Letters", Bytes({0xCA, 0xEB, 0xFE, 0xF7, 0x20, 0xB9, 0x31, 0x0D, 0x0A}), u"Ключ №1\r\n"_s,
+        Unmarked{"Windows1251Letters", bytes({0xCA, 0xEB, 0xFE, 0xF7, 0x20, 0xB9, 0x31, 0x0D, 0x0A}), u"Ключ №1\r\n"_s,
                  TextEncoding::Windows1251},
         Unmarked{"Utf8Letters",
-                 Bytes({0xD0, 0x9A, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87, 0x20, 0xE2, 0x84, 0x96, 0x31, 0x0D, 0x0A}),
+                 bytes({0xD0, 0x9A, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87, 0x20, 0xE2, 0x84, 0x96, 0x31, 0x0D, 0x0A}),
                  u"Ключ №1\r\n"_s, TextEncoding::SystemCodePage},
         Unmarked{"AsciiOnly", QByteArray("7707083893\r\n"), u"7707083893\r\n"_s, TextEncoding::SystemCodePage},
         Unmarked{"Empty", QByteArray(), QString(), TextEncoding::SystemCodePage},
         // Sequences a UTF-8 reader must refuse: a lead byte cut off at the end,
         // an overlong form, an encoded surrogate, half of a byte-order mark.
-        Unmarked{"CutOffAtTheEnd", Bytes({0x31, 0xD0}), u"1Р"_s, TextEncoding::Windows1251},
-        Unmarked{"Overlong", Bytes({0xC0, 0xAF}), u"АЇ"_s, TextEncoding::Windows1251},
-        Unmarked{"EncodedSurrogate", Bytes({0xED, 0xA0, 0x80}), u"н\u00A0Ђ"_s, TextEncoding::Windows1251},
-        Unmarked{"HalfAMark", Bytes({0xEF, 0xBB}), u"п»"_s, TextEncoding::Windows1251}),
+        Unmarked{"CutOffAtTheEnd", bytes({0x31, 0xD0}), u"1Р"_s, TextEncoding::Windows1251},
+        Unmarked{"Overlong", bytes({0xC0, 0xAF}), u"АЇ"_s, TextEncoding::Windows1251},
+        Unmarked{"EncodedSurrogate", bytes({0xED, 0xA0, 0x80}), u"н\u00A0Ђ"_s, TextEncoding::Windows1251},
+        Unmarked{"HalfAMark", bytes({0xEF, 0xBB}), u"п»"_s, TextEncoding::Windows1251}),
     [](const ::testing::TestParamInfo<Unmarked>& info) { return std::string(info.param.name); });
 
 TEST(TextEncoding, MarkedFilesKeepTheirMark)
 {
     // A mark decides even when the rest would not be valid UTF-8 without it.
-    const platform::DecodedText utf8 = platform::DecodeText(Bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A}));
+    const platform::DecodedText utf8 = platform::DecodeText(bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A}));
     EXPECT_EQ(utf8.text, u"К"_s);
     EXPECT_EQ(utf8.encoding, TextEncoding::Utf8);
-    const platform::DecodedText utf16 = platform::DecodeText(Bytes({0xFF, 0xFE, 0x1A, 0x04}));
+    const platform::DecodedText utf16 = platform::DecodeText(bytes({0xFF, 0xFE, 0x1A, 0x04}));
     EXPECT_EQ(utf16.text, u"К"_s);
     EXPECT_EQ(utf16.encoding, TextEncoding::Utf16LE);
 }

@@ -270,9 +270,9 @@ QList<PortalRequest> DemoPortal::requests() const
     return out;
 }
 
-RunSettings portalRunSettings(const DemoPortal& portal, const QString& folder)
+harvest::RunSettings portalRunSettings(const DemoPortal& portal, const QString& folder)
 {
-    RunSettings s;
+    harvest::RunSettings s;
     s.portalBase = portal.baseUrl();
     s.caFile = portal.caFile();
     s.keyPassphrase = portal.passphrase();

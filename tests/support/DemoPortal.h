@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <QByteArray>
@@ -13,7 +13,7 @@
 // switchable faults. Linux only (the portal runs as a child process).
 //
 //   testsupport::DemoPortal portal;                       // started, listening
-//   RunSettings s = testsupport::portalRunSettings(portal, folder.path());
+//   harvest::RunSettings s = testsupport::portalRunSettings(portal, folder.path());
 //   portal.addFault(u"fail"_s, u"path=/epz/orderplan/search/&count=1&status=503"_s);
 //   ... run the harvest ...
 //   for (const auto& r : portal.requests()) ...            // what the tool asked for
@@ -113,6 +113,6 @@ private:
 // with '/'): the portal's base address, CA and key pass phrase; a 10 s
 // inactivity time-out, a 50 ms pause after a failed attempt, the workbook made
 // but not opened.
-RunSettings portalRunSettings(const DemoPortal& portal, const QString& folder);
+harvest::RunSettings portalRunSettings(const DemoPortal& portal, const QString& folder);
 
 }  // namespace testsupport

@@ -3,7 +3,9 @@
 // the plan walk.
 #include "TestForm.h"
 
-#include "harvest/uScraper.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "harvest/run/uScraper.h"
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
@@ -28,17 +30,9 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 120000;
 
-// The log timestamp under the pinned Russian locale: short date, long time.
-const QString kStamp = u"^\\d{2}\\.\\d{2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}: "_s;
-
 QStringList logLines(const TMainForm& form)
 {
     return memo::Lines(memo::Text(*form.LogsMemo));
-}
-
-bool matches(const QString& line, const QString& messagePattern)
-{
-    return QRegularExpression(kStamp + messagePattern + u"$"_s).match(line).hasMatch();
 }
 
 QString lastLine(const TMainForm& form)
@@ -50,7 +44,7 @@ QString lastLine(const TMainForm& form)
 int indexOfMatch(const QStringList& lines, const QString& messagePattern, int from = 0)
 {
     for (int i = from; i < lines.size(); ++i) {
-        if (matches(lines.at(i), messagePattern))
+        if (testsupport::isStampedMatch(lines.at(i), messagePattern))
             return i;
     }
     return -1;
@@ -84,33 +78,6 @@ int inputsState(const TMainForm& f)
     return enabled == 0 ? 0 : -1;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QStringList filesIn(const QString& folder, const QString& pattern)
-{
-    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
-}
-
-// The lines of the positions table, without the byte-order mark; the last
-// line is complete (ends with CR LF).
-QList<QByteArray> tableLines(const QString& path)
-{
-    QByteArray bytes = readAll(path);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (!bytes.endsWith("\r\n"))
-        return {};
-    bytes.chop(2);
-    bytes.replace("\r\n", "\n");
-    return bytes.split('\n');
-}
-
 }  // namespace
 
 class MainFormPortalTest : public QObject {
@@ -142,7 +109,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
 
     // The log, step by step.
     const QStringList lines = logLines(form);
-    QVERIFY2(matches(lines.first(), u"Начинаем работу\\."_s), qPrintable(lines.join(u'\n')));
+    QVERIFY2(testsupport::isStampedMatch(lines.first(), u"Начинаем работу\\."_s), qPrintable(lines.join(u'\n')));
     const int launch = indexOfMatch(lines, u"Запускаем выгрузку данных по списку ключевых фраз"_s);
     const int table = indexOfMatch(lines, u"Данные будут записываться в файл .*data-?\\d+\\.csv"_s, launch);
     const int search = indexOfMatch(
@@ -158,14 +125,14 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
              qPrintable(lines.join(u'\n')));
     QCOMPARE(indexOfMatch(lines, u"Ошибка: .*"_s), -1);
     const QRegularExpressionMatch saved =
-        QRegularExpression(kStamp + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
 
     // The inputs were locked from the run's first report after "Начинаем работу."
     // through the saved-log line, and unlocked only after it.
     int first = -1;
     for (int i = 0; i < changes.size(); ++i) {
-        if (matches(changes.at(i).first, u"Начинаем работу\\."_s)) {
+        if (testsupport::isStampedMatch(changes.at(i).first, u"Начинаем работу\\."_s)) {
             first = i;
             break;
         }
@@ -178,7 +145,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
 
     // The saved log holds the log box's lines, CR LF after each, in the 8-bit
     // code page without a byte-order mark.
-    const QByteArray logBytes = readAll(folder.file(saved.captured(1)));
+    const QByteArray logBytes = testsupport::readFile(folder.file(saved.captured(1)));
     QVERIFY(!logBytes.startsWith("\xEF\xBB\xBF"));
     QString logText = platform::FromSystemCodePage(logBytes);
     QVERIFY(logText.endsWith(u"\r\n"_s));
@@ -186,10 +153,10 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QCOMPARE(logText.split(u"\r\n"_s), lines);
 
     // The positions table and the workbook are beside it.
-    const QStringList tables = filesIn(folder.path(), u"data*.csv"_s);
+    const QStringList tables = testsupport::filesIn(folder.path(), u"data*.csv"_s);
     QCOMPARE(tables.size(), 1);
-    QVERIFY(tableLines(folder.file(tables.first())).size() > 1);
-    QCOMPARE(filesIn(folder.path(), u"data*.xlsx"_s).size(), 1);
+    QVERIFY(testsupport::tableLines(folder.file(tables.first())).size() > 1);
+    QCOMPARE(testsupport::filesIn(folder.path(), u"data*.xlsx"_s).size(), 1);
 
     // The bar is back at 0, its hint tells where it stood.
     QCOMPARE(form.ProgressBar->position(), 0);
@@ -200,7 +167,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QVERIFY(form.RunIsActive());
     QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
     QVERIFY2(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0, qPrintable(logLines(form).join(u'\n')));
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
 }
 
 void MainFormPortalTest::closingMidWalkKeepsTheTable()
@@ -215,15 +182,15 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
         form.show();
         QTest::mouseClick(form.StartButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
-        const QRegularExpression planPage(kStamp + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
+        const QRegularExpression planPage(testsupport::russianStampPattern() + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
         for (const QString& line : logLines(form)) {
             const QRegularExpressionMatch m = planPage.match(line);
             if (m.hasMatch())
                 lastPlanId = m.captured(1);
         }
-        const QStringList tables = filesIn(complete.path(), u"data*.csv"_s);
+        const QStringList tables = testsupport::filesIn(complete.path(), u"data*.csv"_s);
         QCOMPARE(tables.size(), 1);
-        allLines = tableLines(complete.file(tables.first()));
+        allLines = testsupport::tableLines(complete.file(tables.first()));
     }
     QVERIFY(!lastPlanId.isEmpty());
     QVERIFY(allLines.size() > 2);
@@ -237,17 +204,18 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
     QTRY_VERIFY_WITH_TIMEOUT(lastLine(form).contains(lastPlanId), kTimeoutMs);
     QVERIFY(form.RunIsActive());
 
-    QVERIFY(form.close());
+    form.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kTimeoutMs);
     QVERIFY(!form.RunIsActive());
     QVERIFY(form.alerts.isEmpty());
-    QCOMPARE(readAll(cut.file(u"keys.txt"_s)), QByteArray("7530000048"));
-    QCOMPARE(filesIn(cut.path(), u"log-*.txt"_s).size(), 1);
-    QCOMPARE(filesIn(cut.path(), u"data*.xlsx"_s).size(), 0);
+    QCOMPARE(testsupport::readFile(cut.file(u"keys.txt"_s)), QByteArray("7530000048"));
+    QCOMPARE(testsupport::filesIn(cut.path(), u"log-*.txt"_s).size(), 1);
+    QCOMPARE(testsupport::filesIn(cut.path(), u"data*.xlsx"_s).size(), 0);
 
     // The table holds, whole, every line the earlier plans gave.
-    const QStringList tables = filesIn(cut.path(), u"data*.csv"_s);
+    const QStringList tables = testsupport::filesIn(cut.path(), u"data*.csv"_s);
     QCOMPARE(tables.size(), 1);
-    const QList<QByteArray> kept = tableLines(cut.file(tables.first()));
+    const QList<QByteArray> kept = testsupport::tableLines(cut.file(tables.first()));
     QVERIFY(kept.size() > 1);
     QVERIFY(kept.size() < allLines.size());
     QCOMPARE(kept, allLines.mid(0, kept.size()));

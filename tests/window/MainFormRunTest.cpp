@@ -5,7 +5,9 @@
 #include "SilentPortal.h"
 #include "TestForm.h"
 
-#include "harvest/uScraper.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
+#include "harvest/run/uScraper.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 
@@ -30,25 +32,9 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 60000;
 
-// The log timestamp under the pinned Russian locale: short date, long time.
-const QString kStamp = u"^\\d{2}\\.\\d{2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}: "_s;
-
 QStringList logLines(const TMainForm& form)
 {
     return memo::Lines(memo::Text(*form.LogsMemo));
-}
-
-bool matches(const QString& line, const QString& message)
-{
-    return QRegularExpression(kStamp + QRegularExpression::escape(message) + u"$"_s).match(line).hasMatch();
-}
-
-int linesMatching(const QStringList& lines, const QString& message)
-{
-    int n = 0;
-    for (const QString& line : lines)
-        n += matches(line, message) ? 1 : 0;
-    return n;
 }
 
 QList<QWidget*> lockedInputs(const TMainForm& f)
@@ -146,28 +132,28 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
     // Two presses before the run has locked the Start button: one run only.
     m_form->StartButtonClick();
     m_form->StartButtonClick();
-    QCOMPARE(m_form->findChildren<TScraper*>().size(), 1);
+    QCOMPARE(m_form->findChildren<harvest::TScraper*>().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(inputsEnabled(*m_form, false), kTimeoutMs);
     QVERIFY(m_form->PauseButton->isEnabled());
     QVERIFY(m_form->StopButton->isEnabled());
     QVERIFY(m_form->LogsMemo->isEnabled());
-    QVERIFY(matches(logLines(*m_form).at(0), u"Начинаем работу."_s));
+    QVERIFY(testsupport::isStampedMessage(logLines(*m_form).at(0), u"Начинаем работу."_s));
 
     // A press while the run works (the button is disabled, but the handler is
     // reached directly) changes nothing either.
     const QString log = memo::Text(*m_form->LogsMemo);
     m_form->StartButtonClick();
-    QCOMPARE(m_form->findChildren<TScraper*>().size(), 1);
+    QCOMPARE(m_form->findChildren<harvest::TScraper*>().size(), 1);
     QVERIFY(memo::Text(*m_form->LogsMemo).startsWith(log));
 
     endRun();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
     const QStringList lines = logLines(*m_form);
     // The failed search page is reported; the run still completes.
-    QCOMPARE(linesMatching(lines, u"Сбор данных завершен"_s), 1);
+    QCOMPARE(testsupport::countStampedMessages(lines, u"Сбор данных завершен"_s), 1);
     QVERIFY(lines.last().contains(u"Работа завершена, лог записан в log-"_s));
     // The run released itself.
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<TScraper*>().isEmpty(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<harvest::TScraper*>().isEmpty(), kTimeoutMs);
 }
 
 void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
@@ -201,14 +187,14 @@ void MainFormRunTest::pauseTwiceLogsPauseThenResume()
 {
     startHangingRun();
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
-    QVERIFY(matches(logLines(*m_form).last(), u"Включаем паузу"_s));
+    QVERIFY(testsupport::isStampedMessage(logLines(*m_form).last(), u"Включаем паузу"_s));
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
-    QVERIFY(matches(logLines(*m_form).last(), u"Отключаем паузу, продолжаем работу"_s));
+    QVERIFY(testsupport::isStampedMessage(logLines(*m_form).last(), u"Отключаем паузу, продолжаем работу"_s));
     QCOMPARE(m_form->PauseButton->text(), u"пауза"_s);
 
     // Released, the run goes on to its end.
     endRun();
-    QCOMPARE(linesMatching(logLines(*m_form), u"Сбор данных завершен"_s), 1);
+    QCOMPARE(testsupport::countStampedMessages(logLines(*m_form), u"Сбор данных завершен"_s), 1);
 }
 
 void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
@@ -221,16 +207,16 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
     QStringList lines = logLines(*m_form);
     QCOMPARE(lines.size(), before + 1);
-    QVERIFY(matches(lines.last(), u"Останавливаем работу"_s));
-    QCOMPARE(linesMatching(lines, u"Отключаем паузу, продолжаем работу"_s), 0);
+    QVERIFY(testsupport::isStampedMessage(lines.last(), u"Останавливаем работу"_s));
+    QCOMPARE(testsupport::countStampedMessages(lines, u"Отключаем паузу, продолжаем работу"_s), 0);
     QCOMPARE(m_form->ProgressBar->position(), 0);
 
     // The request returns, the run sees the flag and ends without success.
     endRun();
     lines = logLines(*m_form);
-    QCOMPARE(linesMatching(lines, u"Сбор данных завершен"_s), 0);
+    QCOMPARE(testsupport::countStampedMessages(lines, u"Сбор данных завершен"_s), 0);
     const QRegularExpressionMatch saved =
-        QRegularExpression(kStamp + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
     QVERIFY(QFile::exists(m_dir->filePath(saved.captured(1))));
 
@@ -242,7 +228,7 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     QCOMPARE(memo::Text(*m_form->LogsMemo), log);
     QCOMPARE(m_form->ProgressBar->position(), 3);
     // Also once the run has released itself.
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<TScraper*>().isEmpty(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<harvest::TScraper*>().isEmpty(), kTimeoutMs);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
     QCOMPARE(memo::Text(*m_form->LogsMemo), log);
@@ -252,11 +238,14 @@ void MainFormRunTest::closingWhileRunWorksEndsIt()
 {
     startHangingRun();
     // The request in flight would hang for two minutes; closing cuts it short.
-    QVERIFY(m_form->close());
+    // The window stays until the run's end reaches it through its own event
+    // loop, then closes.
+    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    m_form->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), kTimeoutMs);
+    QCOMPARE(ended.size(), 1);
     QVERIFY(!m_form->RunIsActive());
-    QVERIFY(m_form->findChildren<TScraper*>().size() <= 1);
-    for (TScraper* run : m_form->findChildren<TScraper*>())
-        QVERIFY(run->isFinished());
+    QVERIFY(m_form->findChildren<harvest::TScraper*>().isEmpty());
     // The key lists were written, the run's cleanup saved its log and closed
     // the positions table.
     QFile keys(m_dir->filePath(u"keys.txt"_s));

@@ -2,8 +2,10 @@
 // Start, Pause and Stop without a run, Ctrl+A.
 #include "TestForm.h"
 
-#include "harvest/ControlSnapshot.h"
+#include "harvest/seam/ControlSnapshot.h"
 #include "platform/SystemCodePage.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 #include "window/WindowFrontEnd.h"
@@ -40,20 +42,6 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     for (unsigned char v : values)
         out.append(static_cast<char>(v));
     return out;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QStringList logLines(const TMainForm& form)
@@ -387,7 +375,7 @@ void MainFormTest::startupRefusedInArchiveFolder()
 
     const QString folder = path(subfolder);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeAll(folder + u"/keys.txt"_s, "111\r\n"));
+    QVERIFY(testsupport::writeFile(folder + u"/keys.txt"_s, "111\r\n"));
     {
         TestForm form(FormSettings(folder));
         form.show();
@@ -402,7 +390,7 @@ void MainFormTest::startupRefusedInArchiveFolder()
         form.close();
     }
     // Nor written back.
-    QCOMPARE(readAll(folder + u"/keys.txt"_s), QByteArray("111\r\n"));
+    QCOMPARE(testsupport::readFile(folder + u"/keys.txt"_s), QByteArray("111\r\n"));
     QVERIFY(!QFile::exists(folder + u"/keys2.txt"_s));
 }
 
@@ -424,7 +412,7 @@ void MainFormTest::userFolderIsMadeAndHoldsTheKeyLists()
         form.KeysMemo->setPlainText(u"7707083893"_s);
         form.close();
     }
-    QCOMPARE(readAll(user + u"/keys.txt"_s), QByteArray("7707083893"));
+    QCOMPARE(testsupport::readFile(user + u"/keys.txt"_s), QByteArray("7707083893"));
     QVERIFY(QFile::exists(user + u"/keys2.txt"_s));
     QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 
@@ -459,7 +447,7 @@ void MainFormTest::startupChecksLookAtTheProgramFolder()
 
 void MainFormTest::folderThatCannotBeMadeIsReported()
 {
-    QVERIFY(writeAll(path(u"share"_s), "a file, not a folder"));
+    QVERIFY(testsupport::writeFile(path(u"share"_s), "a file, not a folder"));
     const QString user = path(u"share/plan-harvester"_s);
     TestForm form(FormSettings(user));
     form.setProgramFolder(path(u"usr/bin/"_s));
@@ -503,8 +491,8 @@ void MainFormTest::keyFilesRoundTrip()
     QFETCH(QByteArray, file);
     QFETCH(QString, shown);
 
-    QVERIFY(writeAll(path(u"keys.txt"_s), file));
-    QVERIFY(writeAll(path(u"keys2.txt"_s), file));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), file));
+    QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), file));
     TestForm& form = showForm();
     QCOMPARE(memo::Text(*form.KeysMemo), shown);
     QCOMPARE(memo::Text(*form.Keys2Memo), shown);
@@ -512,18 +500,19 @@ void MainFormTest::keyFilesRoundTrip()
 
     form.close();
     QVERIFY(form.alerts.isEmpty());
-    QCOMPARE(readAll(path(u"keys.txt"_s)), file);
-    QCOMPARE(readAll(path(u"keys2.txt"_s)), file);
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), file);
+    QCOMPARE(testsupport::readFile(path(u"keys2.txt"_s)), file);
 }
 
 void MainFormTest::editedListKeepsLoadedEncoding()
 {
-    QVERIFY(writeAll(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
     TestForm& form = showForm();
     QCOMPARE(memo::Text(*form.KeysMemo), u"1"_s);
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
+             bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
 }
 
 void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
@@ -536,8 +525,8 @@ void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
     const QByteArray utf8 = u"бумаги\r\nкотельной № 2\r\n"_s.toUtf8();
     QTemporaryDir twinDir;
     QVERIFY(twinDir.isValid());
-    QVERIFY(writeAll(path(u"keys2.txt"_s), windows));
-    QVERIFY(writeAll(twinDir.filePath(u"keys2.txt"_s), utf8));
+    QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), windows));
+    QVERIFY(testsupport::writeFile(twinDir.filePath(u"keys2.txt"_s), utf8));
 
     TestForm& form = showForm();
     TestForm twin(FormSettings(twinDir.path()));
@@ -550,19 +539,19 @@ void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
     // Closing writes each list back byte for byte as it was read.
     form.close();
     twin.close();
-    QCOMPARE(readAll(path(u"keys2.txt"_s)), windows);
-    QCOMPARE(readAll(twinDir.filePath(u"keys2.txt"_s)), utf8);
+    QCOMPARE(testsupport::readFile(path(u"keys2.txt"_s)), windows);
+    QCOMPARE(testsupport::readFile(twinDir.filePath(u"keys2.txt"_s)), utf8);
 }
 
 void MainFormTest::editedWindows1251ListStaysInItsCodePage()
 {
-    QVERIFY(writeAll(path(u"keys.txt"_s), bytes({0xC8, 0xCD, 0xCD})));  // "ИНН"
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xC8, 0xCD, 0xCD})));  // "ИНН"
     TestForm& form = showForm();
     QCOMPARE(memo::Text(*form.KeysMemo), u"ИНН"_s);
     // Ё is 0xA8 in the code page; 日 has no byte there and becomes '?'.
     form.KeysMemo->setPlainText(u"Ё\n日"_s);
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xA8, 0x0D, 0x0A, 0x3F}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xA8, 0x0D, 0x0A, 0x3F}));
 }
 
 void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
@@ -570,16 +559,16 @@ void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
     TestForm& form = showForm();
     form.KeysMemo->setPlainText(u"111\n222"_s);
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("111\r\n222"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("111\r\n222"));
     // The default subject words, in the 8-bit code page, without a mark.
-    const QByteArray keys2 = readAll(path(u"keys2.txt"_s));
+    const QByteArray keys2 = testsupport::readFile(path(u"keys2.txt"_s));
     QVERIFY(!keys2.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(keys2, platform::ToSystemCodePage(u"гражданской ответственности\r\nосвидетельствование"_s));
 }
 
 void MainFormTest::blankListIsNotWritten()
 {
-    QVERIFY(writeAll(path(u"keys.txt"_s), "old list\r\n"));
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), "old list\r\n"));
     {
         TestForm& form = showForm();
         form.KeysMemo->setPlainText(u" \n\t\n  "_s);
@@ -587,7 +576,7 @@ void MainFormTest::blankListIsNotWritten()
         form.close();
         QVERIFY(form.alerts.isEmpty());
     }
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("old list\r\n"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("old list\r\n"));
     QVERIFY(!QFile::exists(path(u"keys2.txt"_s)));
 
     // At the next start the old list comes back.
@@ -623,13 +612,14 @@ void MainFormTest::unwritableKeyFileIsReported()
     QCOMPARE(form.alerts.at(0).first, u"Внимание!"_s);
     QVERIFY(form.alerts.at(0).second.startsWith(u"Не удалось записать список в файл \"keys2.txt\":"_s));
     // The other list is still written.
-    QCOMPARE(readAll(path(u"keys.txt"_s)), QByteArray("7530000048"));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), QByteArray("7530000048"));
 }
 
 void MainFormTest::loadKeysFromPickedFile()
 {
     TestForm& form = showForm();
-    QVERIFY(writeAll(path(u"other.txt"_s), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
+    QVERIFY(testsupport::writeFile(path(u"other.txt"_s),
+                                   bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
     form.LogsMemo->setFocus();
     form.LoadKeysFrom(path(u"other.txt"_s));
     QCOMPARE(memo::Text(*form.KeysMemo), u"5\n6"_s);
@@ -641,7 +631,8 @@ void MainFormTest::loadKeysFromPickedFile()
 
     // The list is written back in the encoding of the file it came from.
     form.close();
-    QCOMPARE(readAll(path(u"keys.txt"_s)), bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
+             bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00}));
 }
 
 void MainFormTest::emptyListStartLogsOnlyTheMessage()
@@ -680,7 +671,7 @@ void MainFormTest::snapshotReadsTheControls()
     form.FilterKeys2CheckBox->setChecked(true);
     form.YearFromSpinEdit->setValue(2020);
     form.YearToSpinEdit->setValue(2022);
-    const ControlSnapshot s = form.TakeSnapshot();
+    const harvest::ControlSnapshot s = form.TakeSnapshot();
     QCOMPARE(s.keyLines, (QStringList{u" 7707083893 "_s, QString(), u"5260000000"_s}));
     QCOMPARE(s.subjectLines, QStringList{u"страхование"_s});
     QVERIFY(!s.structured);
@@ -740,7 +731,6 @@ void MainFormTest::selectAll()
 
 void MainFormTest::progressAndHint()
 {
-    QCOMPARE(WindowFrontEnd::ProgressHint(3, 10), u"3 из 10, осталось 7"_s);
     GradientProgressBar bar;
     bar.setRange(10);
     bar.setPosition(15);  // kept within the maximum

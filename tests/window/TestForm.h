@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/RunSettings.h"
+#include "harvest/seam/RunSettings.h"
 #include "window/uMain.h"
 
 #include <QList>
@@ -20,10 +20,10 @@ protected:
 };
 
 // Settings for a window whose program folder is folder (a separator is added).
-inline RunSettings FormSettings(const QString& folder,
+inline harvest::RunSettings FormSettings(const QString& folder,
                                 const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
 {
-    RunSettings settings;
+    harvest::RunSettings settings;
     settings.portalBase = portalBase;
     settings.folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     settings.openWorkbook = false;

@@ -3,9 +3,9 @@
 // Reports bytes of print form per second and lines per second; the sizes grow
 // by four so that the growth shows whether the work stays linear.
 
-#include "harvest/PlanSchedule.h"
-#include "harvest/PurchasePlan.h"
-#include "harvest/RunContext.h"
+#include "harvest/extraction/PlanSchedule.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/seam/RunContext.h"
 #include "output/PositionsTable.h"
 
 #include <QHash>
@@ -22,7 +22,7 @@ const QString kScheduleLink = kPortal + u"/epz/orderplan/pg2020/general-info.htm
 const QString kPurchaseLink = kPortal + u"/epz/orderplan/purchase-plan/card/info.html?guid=G-1&regNumber=2210001"_s;
 
 // Serves pages from memory; every request succeeds at once.
-class MemoryRun : public RunContext {
+class MemoryRun : public harvest::RunContext {
 public:
     explicit MemoryRun(const QString& folder)
     {
@@ -40,20 +40,21 @@ public:
         m_body = m_pages.value(url);
         return QString::fromUtf8(m_body);
     }
-    const QByteArray& LastBody() const override { return m_body; }
-    long LastStatus() const override { return 200; }
-    void RetryLoop(const QString&, const std::function<void()>& block) override { block(); }
+    const QByteArray& lastBody() const override { return m_body; }
+    long lastStatus() const override { return 200; }
     void AppendLog(const QString&) override {}
-    void ReportResult(const QString&) override {}
-    void StepProgress() override {}
-    output::PositionsTable& Table() override { return m_table; }
-    void SetPositionsWritten() override { ++m_lines; }
-    const ControlSnapshot& Controls() const override { return m_controls; }
-    const RunSettings& Settings() const override { return m_settings; }
+    void reportResult(const QString&) override {}
+    void stepProgress() override {}
+    output::PositionsTable& table() override { return m_table; }
+    void setPositionsWritten() override { ++m_lines; }
+    const harvest::ControlSnapshot& controls() const override { return m_controls; }
+    const harvest::RunSettings& settings() const override { return m_settings; }
+    bool isTerminated() const override { return false; }
+    void pauseAfterFailure() override {}
 
 private:
-    RunSettings m_settings;
-    ControlSnapshot m_controls;
+    harvest::RunSettings m_settings;
+    harvest::ControlSnapshot m_controls;
     output::PositionsTable m_table;
     QHash<QString, QByteArray> m_pages;
     QByteArray m_body;
@@ -165,7 +166,7 @@ void RunExtraction(benchmark::State& state, const QString& link, const QString& 
         state.ResumeTiming();
         extract(run, link, u"7701234567"_s);
     }
-    run.Table().ClosePositionsTable();
+    run.table().ClosePositionsTable();
     state.SetBytesProcessed(state.iterations() * printForm.size());
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(run.lines()), benchmark::Counter::kIsRate);
     state.counters["lines"] = static_cast<double>(run.lines() / state.iterations());
@@ -176,13 +177,13 @@ void RunExtraction(benchmark::State& state, const QString& link, const QString& 
 void BM_PlanSchedule(benchmark::State& state)
 {
     RunExtraction(state, kScheduleLink, kPortal + u"/epz/orderplan/os/printForm/view.html?printFormId=777"_s,
-                  SchedulePlanPage(), SchedulePrintForm(static_cast<int>(state.range(0))), ExtractPlanSchedule);
+                  SchedulePlanPage(), SchedulePrintForm(static_cast<int>(state.range(0))), harvest::ExtractPlanSchedule);
 }
 
 void BM_PurchasePlan(benchmark::State& state)
 {
     RunExtraction(state, kPurchaseLink, kPortal + u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G-1"_s,
-                  PurchasePlanPage(), PurchasePrintForm(static_cast<int>(state.range(0))), ExtractPurchasePlan);
+                  PurchasePlanPage(), PurchasePrintForm(static_cast<int>(state.range(0))), harvest::ExtractPurchasePlan);
 }
 
 // The table writing alone: lines of 24 short fields, each field one write.

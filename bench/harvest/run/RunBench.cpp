@@ -8,8 +8,9 @@
 // decoding, cutting the page, logging, pacing check, sending) plus whatever the
 // portal's socket holds back after "done"; cpu_ms_per_request is the CPU time
 // this process spent per request.
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
+#include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
 
@@ -84,32 +85,32 @@ void BM_RunAgainstPortal(benchmark::State& state)
         state.PauseTiming();
         b.portal->control(u"action=clear-log"_s);
         testsupport::TempFolder folder;
-        RunSettings settings = testsupport::portalRunSettings(*b.portal, folder.path());
+        harvest::RunSettings settings = testsupport::portalRunSettings(*b.portal, folder.path());
         settings.makeWorkbook = false;
-        ControlSnapshot controls;
+        harvest::ControlSnapshot controls;
         controls.keyLines = {u"zzbench"_s};
-        ConsoleFrontEnd frontEnd(nullptr);
-        TScraper run(controls, settings, frontEnd);
-        run.SetFreeOnTerminate(false);
-        TScraper::PlanHandler hook;
+        harvest::ConsoleFrontEnd frontEnd(nullptr);
+        harvest::TScraper run(controls, settings, frontEnd);
+        run.setFreeOnTerminate(false);
+        harvest::TScraper::PlanHandler hook;
         if (fetchPlans) {
-            hook = [](RunContext& r, const QString& link, const QString& key) {
-                r.RetryLoop(key, [&] { r.PacedFetch(link, u"Загружаем "_s); });
+            hook = [](harvest::RunContext& r, const QString& link, const QString& key) {
+                harvest::RetryLoop(r, key, [&] { r.PacedFetch(link, u"Загружаем "_s); });
             };
         } else {
-            hook = [](RunContext&, const QString&, const QString&) {};
+            hook = [](harvest::RunContext&, const QString&, const QString&) {};
         }
-        run.SetPlanHandlers(hook, hook);
+        run.setPlanHandlers(hook, hook);
         state.ResumeTiming();
 
         const double cpuBefore = processCpuMs();
         run.start();
-        run.WaitForEnd(std::chrono::minutes(10));
+        run.waitForEnd(std::chrono::minutes(10));
         run.wait();
         cpuMs += processCpuMs() - cpuBefore;
 
         state.PauseTiming();
-        if (run.RunEnd() != TScraper::End::Completed)
+        if (run.runEnd() != harvest::TScraper::End::Completed)
             state.SkipWithError("the run did not complete");
         const QList<testsupport::PortalRequest> log = b.portal->requests();
         for (qsizetype i = 0; i < log.size(); ++i) {

@@ -1,12 +1,11 @@
-// Whole runs of TScraper with a console front end against the demo portal,
+// Whole runs of harvest::TScraper with a console front end against the demo portal,
 // which serves the fixture plans of fixtures/ as hand-written plans: the lines
 // each run writes are compared with the lines worked out by hand.
 
-#include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
 #include "tests/support/DemoPortal.h"
 
 #include <QDeadlineTimer>
@@ -34,13 +33,13 @@ const QString kPurchasePrintFormPath = u"/epz/orderplan/purchase-plan/printForm/
 const QString kSchedulePath = u"/epz/orderplan/pg2020/general-info.html?plan-number=202203730000123"_s;
 
 // A console front end that keeps every progress report.
-class RecordingFrontEnd : public ConsoleFrontEnd {
+class RecordingFrontEnd : public harvest::ConsoleFrontEnd {
 public:
-    RecordingFrontEnd() : ConsoleFrontEnd(nullptr) { setQuiet(true); }
+    RecordingFrontEnd() : harvest::ConsoleFrontEnd(nullptr) { setQuiet(true); }
 
     void setProgress(int position, int maximum) override
     {
-        ConsoleFrontEnd::setProgress(position, maximum);
+        harvest::ConsoleFrontEnd::setProgress(position, maximum);
         std::lock_guard lock(m_mutex);
         m_reports.emplace_back(position, maximum);
     }
@@ -133,29 +132,29 @@ protected:
         m_portal = std::make_unique<testsupport::DemoPortal>(QStringList({u"--fixtures"_s, m_fixtures.path()}));
     }
 
-    std::unique_ptr<TScraper> makeRun()
+    std::unique_ptr<harvest::TScraper> makeRun()
     {
-        ControlSnapshot controls;
+        harvest::ControlSnapshot controls;
         controls.keyLines = {kKey};
         controls.yearFrom = 2021;
         controls.yearTo = 2023;
-        RunSettings settings = testsupport::portalRunSettings(*m_portal, m_folder);
+        harvest::RunSettings settings = testsupport::portalRunSettings(*m_portal, m_folder);
         settings.makeWorkbook = false;
-        auto run = std::make_unique<TScraper>(controls, settings, m_frontEnd);
-        run->SetFreeOnTerminate(false);
+        auto run = std::make_unique<harvest::TScraper>(controls, settings, m_frontEnd);
+        run->setFreeOnTerminate(false);
         return run;
     }
 
-    static TScraper::End finish(TScraper& run)
+    static harvest::TScraper::End finish(harvest::TScraper& run)
     {
-        const bool ended = run.WaitForEnd(std::chrono::seconds(120));
+        const bool ended = run.waitForEnd(std::chrono::seconds(120));
         EXPECT_TRUE(ended) << "the run did not end in time";
         if (!ended) {
-            run.Abandon();
-            run.WaitForEnd(std::chrono::seconds(60));
+            run.abandon();
+            run.waitForEnd(std::chrono::seconds(60));
         }
         run.wait();
-        return run.RunEnd();
+        return run.runEnd();
     }
 
     // The table file the run wrote (the only "data*.csv" in the folder).
@@ -190,7 +189,7 @@ TEST_F(ExtractionEndToEndTest, RunWritesTheLinesOfBothPlanKinds)
     startPortal();
     auto run = makeRun();
     run->start();
-    ASSERT_EQ(finish(*run), TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
+    ASSERT_EQ(finish(*run), harvest::TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
 
     EXPECT_EQ(tableBytes(), TableFileWith(PurchaseFixtureLines(kKeyField, url(kPurchasePath)) +
                                           ScheduleFixtureLines(kKeyField, url(kSchedulePath))));
@@ -212,7 +211,7 @@ TEST_F(ExtractionEndToEndTest, CardFailingElevenTimesLeavesItsColumnsEmpty)
     m_portal->addFault(u"fail"_s, u"path=/epz/organization/view/card.html&count=11&status=503&reason=Unavailable"_s);
     auto run = makeRun();
     run->start();
-    ASSERT_EQ(finish(*run), TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
+    ASSERT_EQ(finish(*run), harvest::TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
 
     QStringList lines;
     for (const QString& line : PurchaseFixtureLines(kKeyField, url(kPurchasePath)))
@@ -236,10 +235,10 @@ TEST_F(ExtractionEndToEndTest, StopDuringPrintFormWritesNothingAndSavesNoCopy)
     run->start();
     const QString printFormLine = u"Загружаем "_s + url(kPurchasePrintFormPath);
     const QDeadlineTimer deadline(60000);
-    while (!m_frontEnd.messages().contains(printFormLine) && !deadline.hasExpired() && !run->WaitForEnd({}))
+    while (!m_frontEnd.messages().contains(printFormLine) && !deadline.hasExpired() && !run->waitForEnd({}))
         QThread::msleep(5);
-    run->Terminate();
-    ASSERT_EQ(finish(*run), TScraper::End::Stopped) << m_frontEnd.messages().join(u"\n"_s).toStdString();
+    run->setTerminated();
+    ASSERT_EQ(finish(*run), harvest::TScraper::End::Stopped) << m_frontEnd.messages().join(u"\n"_s).toStdString();
 
     EXPECT_EQ(tableBytes(), TableFileWith({}));
     EXPECT_EQ(folderFile(u"2210001.html"_s), "<missing>");
@@ -262,7 +261,7 @@ TEST_F(ExtractionEndToEndTest, LinkWithGuidAndPlanNumberGoesThroughBothExtractio
     startPortal();
     auto run = makeRun();
     run->start();
-    ASSERT_EQ(finish(*run), TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
+    ASSERT_EQ(finish(*run), harvest::TScraper::End::Completed) << m_frontEnd.messages().join(u"\n"_s).toStdString();
 
     EXPECT_EQ(tableBytes(), TableFileWith(PurchaseFixtureLines(kKeyField, url(path))));
     const QStringList log = m_frontEnd.messages();

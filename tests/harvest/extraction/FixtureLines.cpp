@@ -1,20 +1,33 @@
 #include "FixtureLines.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// fixtures/card.html: INN, contact, phone, e-mail.
-const QString kPurchaseCard = u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"\";\"zakupki@example.org\";"_s;
-const QString kScheduleCard =
-    u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"+7 (495) 123-45-67 'доб. 5'\";\"zakupki@example.org\";"_s;
-const QString kNoCard = u"\"\";\"\";\"\";\"\";"_s;
+// fixtures/card.html: INN, contact, phone, e-mail. Functions, not QString
+// objects: the tests build their expected lines during static initialisation.
+QString purchaseCard()
+{
+    return u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"\";\"zakupki@example.org\";"_s;
+}
+
+QString scheduleCard()
+{
+    return u"\"7701234567\";\"Иванов 'Иван' Иванович\";\"+7 (495) 123-45-67 'доб. 5'\";\"zakupki@example.org\";"_s;
+}
+
+QString noCard()
+{
+    return u"\"\";\"\";\"\";\"\";"_s;
+}
 
 QString PurchaseLine(const QString& keyField, const QString& link, const QString& positionColumns)
 {
     // Period, regNumber; then the position's columns 4 to 17; status is in them.
     return u"\""_s + keyField + u"\";\"2021 - 2023\";\"2210001\";"_s + positionColumns + u"\"ГБУ 'Больница №1'\";"_s +
-           kPurchaseCard + u"\"223-ФЗ\";\""_s + link + u"\""_s;
+           purchaseCard() + u"\"223-ФЗ\";\""_s + link + u"\""_s;
 }
 
 }  // namespace
@@ -55,7 +68,7 @@ QString ScheduleFixtureLine(const QString& keyField, const QString& link, const 
     // empty; status; customer name with quotes and "&#034;" as apostrophes.
     return u"\""_s + keyField + u"\";\"2022\";\"202203730000123\";"_s + positionColumns + u"\" \";\"\";\"\";\""_s +
            amount + u"\";\"\";\"01.01."_s + year + u"\";\"\";\"Утвержден\";\"\";\"\";\"МБОУ 'Школа' '№5'\";"_s +
-           kScheduleCard + u"\"44-ФЗ\";\""_s + link + u"\""_s;
+           scheduleCard() + u"\"44-ФЗ\";\""_s + link + u"\""_s;
 }
 
 QStringList ScheduleFixtureLines(const QString& keyField, const QString& link)
@@ -86,9 +99,37 @@ QStringList ScheduleFixtureLines(const QString& keyField, const QString& link)
 QString WithoutCardColumns(const QString& line)
 {
     QString out = line;
-    if (out.count(kPurchaseCard) == 1)
-        return out.replace(kPurchaseCard, kNoCard);
-    if (out.count(kScheduleCard) == 1)
-        return out.replace(kScheduleCard, kNoCard);
+    if (out.count(purchaseCard()) == 1)
+        return out.replace(purchaseCard(), noCard());
+    if (out.count(scheduleCard()) == 1)
+        return out.replace(scheduleCard(), noCard());
     return u"<no card columns in: "_s + line + u">"_s;
+}
+
+QByteArray FixtureBytes(const QString& name)
+{
+    QFile file(QString::fromUtf8(PH_EXTRACTION_FIXTURES) + u"/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void ServeFixture(testsupport::FakeRun& run, const QString& url, const QString& fixture)
+{
+    run.serve(url, FixtureBytes(fixture));
+}
+
+QByteArray TableFileWith(const QStringList& lines)
+{
+    QString text =
+        u"\uFEFF\"Ключевая фраза поиска\";\"Период планирования / финансовый год планирования\";\"План\";"
+        u"\"Позиция\";\"Предмет договора/Объект закупки\";\"ОКПД. Код\";\"ОКПД. Наименование\";\"ОКВЭД\";"
+        u"\"Количество\";\"Единица измерения\";"
+        u"\"Начальная максимальная цена договора / Объём финансового обеспечения, всего\";\"Регион\";"
+        u"\"Планируемая дата / год размещения\";\"Срок исполнения договора\";\"Статус размещения\";"
+        u"\"Способ закупки\";\"Участие субъектов малого и среднего предпринимательства\";\"Заказчик\";"
+        u"\"ИНН заказчика\";\"Контактное лицо\";\"Телефон\";\"E-mail\";\"Тип плана\";\"Ссылка на план\"\r\n"_s;
+    for (const QString& line : lines)
+        text += line + u"\r\n"_s;
+    return text.toUtf8();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tests/support/FakeRun.h"
+#include "tests/support/QStringPrinter.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +26,13 @@ QString ScheduleFixtureLine(const QString& keyField, const QString& link, const 
 
 // The line with the customer card's columns 19 to 22 emptied.
 QString WithoutCardColumns(const QString& line);
+
+// Reads fixtures/<name>; an empty array when it is missing.
+QByteArray FixtureBytes(const QString& name);
+
+// Serves the bytes of fixtures/<fixture> at url.
+void ServeFixture(testsupport::FakeRun& run, const QString& url, const QString& fixture);
+
+// The table file holding the byte-order mark, the header line and then lines,
+// each followed by CR LF.
+QByteArray TableFileWith(const QStringList& lines);

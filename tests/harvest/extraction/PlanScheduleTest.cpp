@@ -1,9 +1,8 @@
-#include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/PlanSchedule.h"
-#include "harvest/PurchasePlan.h"
-#include "harvest/RunEvents.h"
+#include "harvest/extraction/PlanSchedule.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/seam/RunEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,25 +29,25 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path() + u"/"_s;
-        m_run = std::make_unique<FakeRun>(m_folder);
-        m_run->serve(kLink, u"schedule/plan.html"_s);
-        m_run->serve(kPrintForm, u"schedule/printform.html"_s);
-        m_run->serve(kCustomer, u"customer.html"_s);
-        m_run->serve(kCard, u"card.html"_s);
+        m_run = std::make_unique<testsupport::FakeRun>(m_folder);
+        ServeFixture(*m_run, kLink, u"schedule/plan.html"_s);
+        ServeFixture(*m_run, kPrintForm, u"schedule/printform.html"_s);
+        ServeFixture(*m_run, kCustomer, u"customer.html"_s);
+        ServeFixture(*m_run, kCard, u"card.html"_s);
     }
 
-    FakeRun& run() { return *m_run; }
+    testsupport::FakeRun& run() { return *m_run; }
 
     QTemporaryDir m_dir;
     QString m_folder;
-    std::unique_ptr<FakeRun> m_run;
+    std::unique_ptr<testsupport::FakeRun> m_run;
 };
 
 // The "№" row, the row with a one-character cell 2, the rows of header cells,
 // the total row and the row after it are not written.
 TEST_F(PlanScheduleTest, WritesPositionsAndOneLinePerFurtherCode)
 {
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
     EXPECT_TRUE(run().positionsWritten());
@@ -71,8 +70,8 @@ TEST_F(PlanScheduleTest, PlainRowsLoseOnlyTheTotalAndWhatFollows)
         .replace("<tr class=\"even\">", "<tr>")
         .replace("<tr class=\"total\">", "<tr>");
     ASSERT_FALSE(page.contains("<tr class"));
-    run().serveBytes(kPrintForm, page);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kPrintForm, page);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
 }
@@ -82,8 +81,8 @@ TEST_F(PlanScheduleTest, PrintFormWithoutTotalKeepsAllRows)
 {
     QByteArray page = FixtureBytes(u"schedule/printform.html"_s);
     page.replace(u"Всего для осуществления закупок"_s.toUtf8(), u"Итого"_s.toUtf8());
-    run().serveBytes(kPrintForm, page);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kPrintForm, page);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     const QString afterTotal = ScheduleFixtureLine(kKeyField, kLink,
                                                    u"\" 223770123456777010100100090000000244\";\"Строка после итога\";"
@@ -99,8 +98,8 @@ TEST_F(PlanScheduleTest, PrintFormWithOneTableBreakWritesNoLine)
 {
     QByteArray page = FixtureBytes(u"schedule/printform.html"_s);
     page.replace("</table><br>\n<table class=\"info\">", "</table>\n<table class=\"info\">");
-    run().serveBytes(kPrintForm, page);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kPrintForm, page);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
     EXPECT_FALSE(run().positionsWritten());
 }
@@ -111,7 +110,7 @@ TEST_F(PlanScheduleTest, SubjectFilterReadsTheRawObjectCell)
 {
     run().controls().filterKeys2 = true;
     run().controls().subjectLines = {u"  канцтоваров  "_s, u"Строительство"_s, u""_s};
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith(kLines.mid(1, 3)));
     EXPECT_EQ(run().log().mid(3),
@@ -123,7 +122,7 @@ TEST_F(PlanScheduleTest, SubjectFilterWithoutWordsFiltersEveryPosition)
 {
     run().controls().filterKeys2 = true;
     run().controls().subjectLines = {u" "_s};
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
     EXPECT_FALSE(run().positionsWritten());
@@ -137,11 +136,11 @@ TEST_F(PlanScheduleTest, LinkWithGuidAndPlanNumberIsReadByBothExtractions)
     const QString link = u"https://portal.test/epz/orderplan/card.html?guid=G1&plan-number=P7"_s;
     const QString purchasePrintForm =
         u"https://portal.test/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G1"_s;
-    run().serve(link, u"schedule/plan.html"_s);
-    run().serve(purchasePrintForm, u"purchase/printform.html"_s);
+    ServeFixture(run(), link, u"schedule/plan.html"_s);
+    ServeFixture(run(), purchasePrintForm, u"purchase/printform.html"_s);
 
-    ExtractPurchasePlan(run(), link, kKeyPhrase);
-    ExtractPlanSchedule(run(), link, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), link, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), link, kKeyPhrase);
 
     EXPECT_EQ(run().progressSteps(), 2);
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + link, u"paced "_s + purchasePrintForm, u"paced "_s + link,
@@ -168,7 +167,7 @@ QStringList AllLinesWithoutCard()
 TEST_F(PlanScheduleTest, CardFailingElevenTimesLeavesCardColumnsEmpty)
 {
     run().failTimes(kCard, 11);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith(AllLinesWithoutCard()));
     QStringList log = {u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm};
@@ -184,7 +183,7 @@ TEST_F(PlanScheduleTest, CardFailingElevenTimesLeavesCardColumnsEmpty)
 TEST_F(PlanScheduleTest, CardFailingTenTimesIsReadAtTheLastAttempt)
 {
     run().failTimes(kCard, 10);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
     EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
     EXPECT_EQ(run().log().count(u"Ошибка: ERROR 5001234567 : Service Unavailable"_s), 10);
 }
@@ -193,21 +192,21 @@ TEST_F(PlanScheduleTest, CardFailingTenTimesIsReadAtTheLastAttempt)
 // no line of the plan, no copy of the print form; the plan page was fetched.
 TEST_F(PlanScheduleTest, StopDuringPrintFormWritesNothingAndSavesNoCopy)
 {
-    for (const auto point : {FakeRun::StopPoint::EndOfWait, FakeRun::StopPoint::OnReturn}) {
+    for (const auto point : {testsupport::FakeRun::StopPoint::EndOfWait, testsupport::FakeRun::StopPoint::OnReturn}) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.path() + u"/"_s;
-        FakeRun stopped(folder);
-        stopped.serve(kLink, u"schedule/plan.html"_s);
-        stopped.serve(kPrintForm, u"schedule/printform.html"_s);
+        testsupport::FakeRun stopped(folder);
+        ServeFixture(stopped, kLink, u"schedule/plan.html"_s);
+        ServeFixture(stopped, kPrintForm, u"schedule/printform.html"_s);
         stopped.stopAtPacedRequest(2, point);
-        EXPECT_THROW(ExtractPlanSchedule(stopped, kLink, kKeyPhrase), RunStopped);
+        EXPECT_THROW(harvest::ExtractPlanSchedule(stopped, kLink, kKeyPhrase), harvest::RunStopped);
 
         EXPECT_EQ(stopped.tableBytes(), TableFileWith({}));
         EXPECT_FALSE(stopped.positionsWritten());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({u"data1.csv"_s}));
         EXPECT_EQ(stopped.requests().value(0), u"paced "_s + kLink);
-        EXPECT_EQ(stopped.requests().size(), point == FakeRun::StopPoint::EndOfWait ? 1 : 2);
+        EXPECT_EQ(stopped.requests().size(), point == testsupport::FakeRun::StopPoint::EndOfWait ? 1 : 2);
         EXPECT_FALSE(stopped.log().join(u"\n"_s).contains(u"Ошибка"_s));
     }
 }
@@ -219,8 +218,8 @@ TEST_F(PlanScheduleTest, PlanPageWithoutPrintFormIdOrCustomerLinkSendsNoFurtherR
     QByteArray page = FixtureBytes(u"schedule/plan.html"_s);
     page.replace("?printFormId=777", "");
     page.replace("<a href=\"/epz/organization/view/info.html?organizationCode=200\">", "<a>");
-    run().serveBytes(kLink, page);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kLink, page);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink}));
     EXPECT_EQ(run().log(), QStringList({u"Загружаем "_s + kLink,
@@ -236,8 +235,8 @@ TEST_F(PlanScheduleTest, PlanPageWithoutCustomerLinkKeepsThePlansLines)
 {
     QByteArray page = FixtureBytes(u"schedule/plan.html"_s);
     page.replace("<a href=\"/epz/organization/view/info.html?organizationCode=200\">", "<a>");
-    run().serveBytes(kLink, page);
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kLink, page);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm}));
     EXPECT_EQ(run().tableBytes(), TableFileWith(AllLinesWithoutCard()));
@@ -246,8 +245,8 @@ TEST_F(PlanScheduleTest, PlanPageWithoutCustomerLinkKeepsThePlansLines)
 
 TEST_F(PlanScheduleTest, CustomerPageWithoutCardLinkSendsNoCardRequest)
 {
-    run().serveBytes(kCustomer, "<html><span>УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ</span><a>нет ссылки</a></html>");
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    run().serve(kCustomer, "<html><span>УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ</span><a>нет ссылки</a></html>");
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer}));
     EXPECT_EQ(run().log().value(3), u"На странице заказчика "_s + kCustomer +
@@ -261,7 +260,7 @@ TEST_F(PlanScheduleTest, CustomerPageWithoutCardLinkSendsNoCardRequest)
 TEST_F(PlanScheduleTest, CopyThatCannotBeWrittenRepeatsTheGroup)
 {
     ASSERT_TRUE(QDir(m_folder).mkdir(u"202203730000123.html"_s));
-    ExtractPlanSchedule(run(), kLink, kKeyPhrase);
+    harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests().count(u"paced "_s + kPrintForm), 11);
     qsizetype failures = 0;
@@ -275,8 +274,8 @@ TEST_F(PlanScheduleTest, CopyThatCannotBeWrittenRepeatsTheGroup)
 TEST_F(PlanScheduleTest, PlanNumberWithPathIsSavedInsideTheFolder)
 {
     const QString link = u"https://portal.test/epz/orderplan/pg2020/general-info.html?plan-number=../../evil"_s;
-    run().serve(link, u"schedule/plan.html"_s);
-    ExtractPlanSchedule(run(), link, kKeyPhrase);
+    ServeFixture(run(), link, u"schedule/plan.html"_s);
+    harvest::ExtractPlanSchedule(run(), link, kKeyPhrase);
 
     EXPECT_TRUE(QFile::exists(m_folder + u"______evil.html"_s));
     EXPECT_FALSE(QFile::exists(m_folder + u"../../evil.html"_s));

@@ -1,5 +1,5 @@
-#include "FakeRun.h"
-#include "harvest/PrintFormCopy.h"
+#include "FixtureLines.h"
+#include "harvest/extraction/PrintFormCopy.h"
 #include "platform/Failure.h"
 
 #include <QDir>

@@ -1,8 +1,7 @@
-#include "FakeRun.h"
 #include "FixtureLines.h"
 
-#include "harvest/PurchasePlan.h"
-#include "harvest/RunEvents.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/seam/RunEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,23 +32,23 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path() + u"/"_s;
-        m_run = std::make_unique<FakeRun>(m_folder);
-        m_run->serve(kLink, u"purchase/plan.html"_s);
-        m_run->serve(kPrintForm, u"purchase/printform.html"_s);
-        m_run->serve(kCustomer, u"customer.html"_s);
-        m_run->serve(kCard, u"card.html"_s);
+        m_run = std::make_unique<testsupport::FakeRun>(m_folder);
+        ServeFixture(*m_run, kLink, u"purchase/plan.html"_s);
+        ServeFixture(*m_run, kPrintForm, u"purchase/printform.html"_s);
+        ServeFixture(*m_run, kCustomer, u"customer.html"_s);
+        ServeFixture(*m_run, kCard, u"card.html"_s);
     }
 
-    FakeRun& run() { return *m_run; }
+    testsupport::FakeRun& run() { return *m_run; }
 
     QTemporaryDir m_dir;
     QString m_folder;
-    std::unique_ptr<FakeRun> m_run;
+    std::unique_ptr<testsupport::FakeRun> m_run;
 };
 
 TEST_F(PurchasePlanTest, WritesEveryPositionWithItsColumns)
 {
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().tableBytes(), TableFileWith({kLine1, kLine2, kLine3, kLine4, kLine5}));
     EXPECT_TRUE(run().positionsWritten());
@@ -62,7 +61,7 @@ TEST_F(PurchasePlanTest, WritesEveryPositionWithItsColumns)
 
 TEST_F(PurchasePlanTest, SavesThePrintFormAsReceivedUnderTheRegistryNumber)
 {
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     QFile copy(m_folder + u"2210001.html"_s);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -95,7 +94,7 @@ TEST_P(PurchasePlanFilterTest, WritesMatchingPositionsAndLogsTheOthers)
 {
     run().controls().filterKeys2 = true;
     run().controls().subjectLines = GetParam().words;
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     const QStringList all = {kLine1, kLine2, kLine3, kLine4, kLine5};
     QStringList lines;
@@ -127,7 +126,7 @@ TEST_F(PurchasePlanTest, FilterOffWritesEveryPositionWhateverTheWords)
 {
     run().controls().filterKeys2 = false;
     run().controls().subjectLines = {u"ничего"_s};
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
     EXPECT_EQ(run().tableBytes(), TableFileWith({kLine1, kLine2, kLine3, kLine4, kLine5}));
 }
 
@@ -137,9 +136,9 @@ TEST_F(PurchasePlanTest, LinkWithoutAmpersandOrRegNumberGivesEmptyGuidAndCopyNam
 {
     const QString link = u"https://portal.test/epz/orderplan/purchase-plan/card/info.html?guid=XYZ"_s;
     const QString printForm = u"https://portal.test/epz/orderplan/purchase-plan/printForm/viewXml.html?guid="_s;
-    run().serve(link, u"purchase/plan.html"_s);
-    run().serve(printForm, u"purchase/printform.html"_s);
-    ExtractPurchasePlan(run(), link, u"k"_s);
+    ServeFixture(run(), link, u"purchase/plan.html"_s);
+    ServeFixture(run(), printForm, u"purchase/printform.html"_s);
+    harvest::ExtractPurchasePlan(run(), link, u"k"_s);
 
     EXPECT_EQ(run().requests().value(1), u"paced "_s + printForm);
     EXPECT_TRUE(QFile::exists(m_folder + u".html"_s));
@@ -154,16 +153,16 @@ TEST_F(PurchasePlanTest, UnclosedLastSmallBusinessRowIsReadToTheTableEnd)
     const QByteArray lastRow = u"<td>86.10.15.000</td></tr>\n</table>\n</body>"_s.toUtf8();
     ASSERT_EQ(page.count(lastRow), 1);
     page.replace(lastRow, u"<td>86.10.15.000</td>\n</table>\n</body>"_s.toUtf8());
-    run().serveBytes(kPrintForm, page);
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    run().serve(kPrintForm, page);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
     EXPECT_EQ(run().tableBytes(), TableFileWith({kLine1, kLine2, kLine3, kLine4, kLine5}));
 }
 
 // A print form without "</table><br><br>" has no positions table.
 TEST_F(PurchasePlanTest, PrintFormWithoutPositionsTableWritesNoLine)
 {
-    run().serveBytes(kPrintForm, "<html><table><tr><td>1</td><td>2</td><td>3.1</td></tr></table><br></html>");
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    run().serve(kPrintForm, "<html><table><tr><td>1</td><td>2</td><td>3.1</td></tr></table><br></html>");
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
     EXPECT_FALSE(run().positionsWritten());
 }
@@ -173,7 +172,7 @@ TEST_F(PurchasePlanTest, PrintFormWithoutPositionsTableWritesNoLine)
 TEST_F(PurchasePlanTest, StopDuringPrintFormWritesNothingAndSavesNoCopy)
 {
     run().stopAtPacedRequest(2);
-    EXPECT_THROW(ExtractPurchasePlan(run(), kLink, kKeyPhrase), RunStopped);
+    EXPECT_THROW(harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase), harvest::RunStopped);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink}));
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
@@ -184,8 +183,8 @@ TEST_F(PurchasePlanTest, StopDuringPrintFormWritesNothingAndSavesNoCopy)
 // A stop seen when the customer page returns ends the plan before its card.
 TEST_F(PurchasePlanTest, StopOnCustomerPageWritesNothing)
 {
-    run().stopAtPacedRequest(3, FakeRun::StopPoint::OnReturn);
-    EXPECT_THROW(ExtractPurchasePlan(run(), kLink, kKeyPhrase), RunStopped);
+    run().stopAtPacedRequest(3, testsupport::FakeRun::StopPoint::OnReturn);
+    EXPECT_THROW(harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase), harvest::RunStopped);
     EXPECT_EQ(run().requests().size(), 3);
     EXPECT_EQ(run().tableBytes(), TableFileWith({}));
 }
@@ -196,8 +195,8 @@ TEST_F(PurchasePlanTest, PlanPageWithoutCustomerLinkKeepsThePlansLines)
 {
     QByteArray page = FixtureBytes(u"purchase/plan.html"_s);
     page.replace(" href=\"/epz/organization/view/info.html?organizationCode=100\"", "");
-    run().serveBytes(kLink, page);
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    run().serve(kLink, page);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm}));
     EXPECT_EQ(run().log().value(2),
@@ -214,7 +213,7 @@ TEST_F(PurchasePlanTest, PlanPageWithoutCustomerLinkKeepsThePlansLines)
 TEST_F(PurchasePlanTest, PlanPageFailingElevenTimesLeavesItsValuesEmpty)
 {
     run().failTimes(kLink, 11);
-    ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
 
     EXPECT_EQ(run().requests().count(u"paced "_s + kLink), 11);
     EXPECT_EQ(run().requests().mid(11), QStringList({u"paced "_s + kPrintForm}));

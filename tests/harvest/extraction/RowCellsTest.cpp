@@ -1,5 +1,5 @@
-#include "FakeRun.h"
-#include "harvest/RowCells.h"
+#include "FixtureLines.h"
+#include "harvest/extraction/RowCells.h"
 #include "markup/TableNormaliser.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "harvest/ClientCertificate.h"
+#include "harvest/run/ClientCertificate.h"
 
 #include "TestCertificates.h"
 
@@ -18,9 +18,9 @@ class ClientCertificateTest : public testing::Test {
 protected:
     QString cert() const { return dir.filePath(u"01cert.pem"_s); }
     QString key() const { return dir.filePath(u"01key.pem"_s); }
-    ClientCertificate check(const QByteArray& phrase) { return CheckClientCertificate(dir.path(), phrase); }
+    harvest::ClientCertificate check(const QByteArray& phrase) { return harvest::CheckClientCertificate(dir.path(), phrase); }
 
-    static void expectProblem(const ClientCertificate& c, const QString& part)
+    static void expectProblem(const harvest::ClientCertificate& c, const QString& part)
     {
         EXPECT_FALSE(c.usable);
         EXPECT_TRUE(c.problem.contains(part)) << c.problem.toStdString();
@@ -35,7 +35,7 @@ protected:
 TEST_F(ClientCertificateTest, GoodPairWithThePassPhraseIsUsed)
 {
     ASSERT_TRUE(WriteCertificatePair(cert(), key(), kPhrase));
-    const ClientCertificate c = check(kPhrase);
+    const harvest::ClientCertificate c = check(kPhrase);
     EXPECT_TRUE(c.usable) << c.problem.toStdString();
     EXPECT_EQ(c.certFile, QDir(dir.path()).absoluteFilePath(u"01cert.pem"_s));
     EXPECT_EQ(c.keyFile, QDir(dir.path()).absoluteFilePath(u"01key.pem"_s));

@@ -1,6 +1,6 @@
 // The run's HTTP client against a plain loopback listener (headers, status
 // handling, cookies, cancel) and against "openssl s_server" (TLS version).
-#include "harvest/HttpClient.h"
+#include "harvest/run/HttpClient.h"
 
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
@@ -25,7 +25,7 @@ QString urlOf(const LoopbackServer& server, const char* path)
 }
 
 // Runs get() and returns the failure's message, or "" when it succeeded.
-QString failureOf(HttpClient& client, const QString& url)
+QString failureOf(harvest::HttpClient& client, const QString& url)
 {
     try {
         EXPECT_TRUE(client.get(url));
@@ -38,7 +38,7 @@ QString failureOf(HttpClient& client, const QString& url)
 TEST(HttpClientTest, SendsAnHttp11GetWithTheBrowserHeaders)
 {
     LoopbackServer server({Response("HTTP/1.1 200 OK", "<html>ok</html>")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     ASSERT_TRUE(client.get(urlOf(server, "/epz/page.html?a=1&b=2")));
     EXPECT_EQ(client.body(), QByteArray("<html>ok</html>"));
     EXPECT_EQ(client.status(), 200);
@@ -67,7 +67,7 @@ class HttpStatusTest : public testing::TestWithParam<StatusCase> {};
 TEST_P(HttpStatusTest, StatusFromFourHundredFailsWithTheReasonPhrase)
 {
     LoopbackServer server({Response(GetParam().statusLine, "body of the answer")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     EXPECT_EQ(failureOf(client, urlOf(server, "/x")), GetParam().failure);
     // The body and the status stay readable either way.
     EXPECT_EQ(client.body(), QByteArray("body of the answer"));
@@ -94,14 +94,14 @@ TEST(HttpClientTest, ReasonPhraseIsTakenAsItStands)
 {
     // Blanks inside the phrase stay; the line's end and trailing blanks do not.
     LoopbackServer server({Response("HTTP/1.1 503 Service  Unavailable ", "")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     EXPECT_EQ(failureOf(client, urlOf(server, "/x")), u"Service  Unavailable"_s);
 }
 
 TEST(HttpClientTest, ReceiveBufferIsEmptiedBeforeEveryRequest)
 {
     LoopbackServer server({Response("HTTP/1.1 200 OK", "first and long"), Response("HTTP/1.1 200 OK", "")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     ASSERT_TRUE(client.get(urlOf(server, "/1")));
     EXPECT_EQ(client.body(), QByteArray("first and long"));
     ASSERT_TRUE(client.get(urlOf(server, "/2")));
@@ -124,7 +124,7 @@ TEST(HttpClientTest, IgnoresProxiesNamedByTheEnvironment)
     qunsetenv("NO_PROXY");
 
     LoopbackServer server({Response("HTTP/1.1 200 OK", "direct")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     const QString failure = failureOf(client, urlOf(server, "/direct"));
 
     for (const char* name : names)
@@ -142,7 +142,7 @@ TEST(HttpClientTest, KeepsThePortalsCookiesForTheRun)
 {
     LoopbackServer server(
         {Response("HTTP/1.1 200 OK", "a", "Set-Cookie: session=s42; Path=/\r\n"), Response("HTTP/1.1 200 OK", "b")});
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     ASSERT_TRUE(client.get(urlOf(server, "/first")));
     ASSERT_TRUE(client.get(urlOf(server, "/second")));
     const QList<QByteArray> requests = server.requests();
@@ -158,7 +158,7 @@ TEST(HttpClientTest, FollowsRedirectsButAtMostFive)
         chain.append(Response("HTTP/1.1 302 Found", "", "Location: /hop" + QByteArray::number(i) + "\r\n"));
     chain.append(Response("HTTP/1.1 200 OK", "end"));
     LoopbackServer server(chain);
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     const QString message = failureOf(client, urlOf(server, "/start"));
     EXPECT_TRUE(message.contains(u"redirect"_s, Qt::CaseInsensitive)) << message.toStdString();
     EXPECT_EQ(server.requests().size(), 6);
@@ -167,7 +167,7 @@ TEST(HttpClientTest, FollowsRedirectsButAtMostFive)
 TEST(HttpClientTest, SilenceLongerThanTheTimeOutFailsWithItsMessage)
 {
     LoopbackServer server({QByteArray()});  // reads the request, never answers
-    HttpClient client(TlsContext{}, 1);
+    harvest::HttpClient client(harvest::TlsContext{}, 1);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(failureOf(client, urlOf(server, "/slow")), u"Request aborted on timeout"_s);
@@ -178,7 +178,7 @@ TEST(HttpClientTest, CancelFlagCutsARequestInFlightShort)
 {
     LoopbackServer server({QByteArray()});
     std::atomic<bool> cancel{false};
-    HttpClient client(TlsContext{}, 120, &cancel);
+    harvest::HttpClient client(harvest::TlsContext{}, 120, &cancel);
     std::thread canceller([&] {
         QThread::msleep(300);
         cancel = true;
@@ -193,7 +193,7 @@ TEST(HttpClientTest, CancelFlagCutsARequestInFlightShort)
 TEST(HttpClientTest, ConnectionRefusedIsAFailureWithCurlsWording)
 {
     const int port = FreeLoopbackPort();
-    HttpClient client(TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, 10);
     const QString message = failureOf(client, u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s);
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(client.status(), 0);
@@ -201,8 +201,8 @@ TEST(HttpClientTest, ConnectionRefusedIsAFailureWithCurlsWording)
 
 TEST(RequestAddressTest, BlanksAndBytesOutsideAsciiArePercentEncoded)
 {
-    EXPECT_EQ(RequestAddress(u"https://p.test/a b?x=Ж&y=%20"_s), QByteArray("https://p.test/a%20b?x=%D0%96&y=%20"));
-    EXPECT_EQ(RequestAddress(u"https://p.test/plain?guid=1&r=2"_s), QByteArray("https://p.test/plain?guid=1&r=2"));
+    EXPECT_EQ(harvest::RequestAddress(u"https://p.test/a b?x=Ж&y=%20"_s), QByteArray("https://p.test/a%20b?x=%D0%96&y=%20"));
+    EXPECT_EQ(harvest::RequestAddress(u"https://p.test/plain?guid=1&r=2"_s), QByteArray("https://p.test/plain?guid=1&r=2"));
 }
 
 // ---- TLS ------------------------------------------------------------------------
@@ -243,14 +243,14 @@ protected:
         tls.caFile = dir.filePath(u"server.pem"_s);
     }
     QTemporaryDir dir;
-    TlsContext tls;
+    harvest::TlsContext tls;
 };
 
 TEST_F(TlsVersionTest, ServerOfTls12IsReachedAndVerified)
 {
     TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
     ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
-    HttpClient client(tls, 10);
+    harvest::HttpClient client(tls, 10);
     EXPECT_EQ(failureOf(client, server.url()), QString());
     EXPECT_EQ(client.status(), 200);
 }
@@ -259,7 +259,7 @@ TEST_F(TlsVersionTest, ServerOfTls13OnlyIsRefused)
 {
     TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_3"_s);
     ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
-    HttpClient client(tls, 10);
+    harvest::HttpClient client(tls, 10);
     EXPECT_FALSE(failureOf(client, server.url()).isEmpty());
     EXPECT_EQ(client.status(), 0);
 }
@@ -268,10 +268,10 @@ TEST_F(TlsVersionTest, ServerWithoutTheTrustedCertificateIsRefused)
 {
     TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
     ASSERT_TRUE(server.started());
-    TlsContext other;
+    harvest::TlsContext other;
     ASSERT_TRUE(WriteServerCertificate(dir.filePath(u"other.pem"_s), dir.filePath(u"other.key"_s)));
     other.caFile = dir.filePath(u"other.pem"_s);
-    HttpClient client(other, 10);
+    harvest::HttpClient client(other, 10);
     const QString message = failureOf(client, server.url());
     EXPECT_TRUE(message.contains(u"certificate"_s)) << message.toStdString();
 }

@@ -1,4 +1,4 @@
-#include "harvest/LogFile.h"
+#include "harvest/run/LogFile.h"
 
 #include "platform/SystemCodePage.h"
 
@@ -48,8 +48,8 @@ TEST(LogFileTest, WriteReplacesAnExistingFile)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("a much longer old content that must disappear");
     old.close();
-    QString error;
-    ASSERT_TRUE(harvest::WriteLogFile(path, {u"x"_s}, &error)) << error.toStdString();
+    const platform::Outcome<> written = harvest::WriteLogFile(path, {u"x"_s});
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("x\r\n"));
@@ -58,9 +58,9 @@ TEST(LogFileTest, WriteReplacesAnExistingFile)
 TEST(LogFileTest, WriteIntoAMissingFolderReportsWhy)
 {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(harvest::WriteLogFile(dir.filePath(u"no/such/log-1.txt"_s), {u"x"_s}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const platform::Outcome<> written = harvest::WriteLogFile(dir.filePath(u"no/such/log-1.txt"_s), {u"x"_s});
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "TestCertificates.h"
 #include "TinyProxy.h"
 
+#include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
 
 #include <QDir>
@@ -27,13 +28,13 @@ const QString kSearchPath = u"/epz/orderplan/search/results.html"_s;
 // The plan walk's calls, "P " or "S " followed by the link.
 class WalkRecorder {
 public:
-    TScraper::PlanHandler purchasePlan()
+    harvest::TScraper::PlanHandler purchasePlan()
     {
-        return [this](RunContext&, const QString& link, const QString&) { record(u"P "_s + link); };
+        return [this](harvest::RunContext&, const QString& link, const QString&) { record(u"P "_s + link); };
     }
-    TScraper::PlanHandler planSchedule()
+    harvest::TScraper::PlanHandler planSchedule()
     {
-        return [this](RunContext&, const QString& link, const QString&) { record(u"S "_s + link); };
+        return [this](harvest::RunContext&, const QString& link, const QString&) { record(u"S "_s + link); };
     }
     QStringList calls() const
     {
@@ -52,10 +53,10 @@ private:
 };
 
 // A plan handler that fetches the plan's page as an extraction's first request block does.
-TScraper::PlanHandler fetchingHandler()
+harvest::TScraper::PlanHandler fetchingHandler()
 {
-    return [](RunContext& run, const QString& link, const QString& keyPhrase) {
-        run.RetryLoop(keyPhrase, [&] { run.PacedFetch(link, u"Загружаем "_s); });
+    return [](harvest::RunContext& run, const QString& link, const QString& keyPhrase) {
+        harvest::RetryLoop(run, keyPhrase, [&] { run.PacedFetch(link, u"Загружаем "_s); });
     };
 }
 
@@ -107,16 +108,16 @@ protected:
         h.controls.yearTo = 0;
     }
 
-    std::unique_ptr<TScraper> makeRun(TScraper::PlanHandler purchase = {}, TScraper::PlanHandler schedule = {})
+    std::unique_ptr<harvest::TScraper> makeRun(harvest::TScraper::PlanHandler purchase = {}, harvest::TScraper::PlanHandler schedule = {})
     {
-        std::unique_ptr<TScraper> run = h.makeRun();
-        run->SetPlanHandlers(purchase ? purchase : walk.purchasePlan(), schedule ? schedule : walk.planSchedule());
+        std::unique_ptr<harvest::TScraper> run = h.makeRun();
+        run->setPlanHandlers(purchase ? purchase : walk.purchasePlan(), schedule ? schedule : walk.planSchedule());
         return run;
     }
 
-    RunOutcome runToEnd(TScraper::PlanHandler purchase = {}, TScraper::PlanHandler schedule = {})
+    RunOutcome runToEnd(harvest::TScraper::PlanHandler purchase = {}, harvest::TScraper::PlanHandler schedule = {})
     {
-        std::unique_ptr<TScraper> run = makeRun(std::move(purchase), std::move(schedule));
+        std::unique_ptr<harvest::TScraper> run = makeRun(std::move(purchase), std::move(schedule));
         run->start();
         return h.finish(*run);
     }
@@ -124,7 +125,7 @@ protected:
     bool logHas(const QString& message) const
     {
         for (const QString& line : h.frontEnd.logLines())
-            if (Message(line) == message)
+            if (testsupport::messageOf(line) == message)
                 return true;
         return false;
     }
@@ -146,7 +147,7 @@ TEST_F(PortalRunTest, WalksThreePagesAndCollectsEachPlanOnce)
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QString g1 = PortalFixtures::purchasePlanLink(base(), u"G1"_s, u"R1"_s);
     const QString pn2 = PortalFixtures::planScheduleLink(base(), u"PN2"_s);
     const QString g5 = PortalFixtures::purchasePlanLink(base(), u"G5"_s, u"R5"_s);
@@ -188,7 +189,7 @@ TEST_F(PortalRunTest, NoResultsAndAnUnexpectedPageGiveTheirLinesAndNoPlans)
     h.controls.keyLines = {u"zznothing"_s, u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_TRUE(walk.calls().isEmpty());
     const QStringList log = steadyLines(out.log);
     EXPECT_TRUE(log.contains(u"zznothing: Поиск не дал результатов"_s));
@@ -207,7 +208,7 @@ TEST_F(PortalRunTest, MaintenanceEndsTheWholeRunWithoutExportOrReset)
     h.settings.makeWorkbook = true;
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Maintenance);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Maintenance);
     EXPECT_EQ(out.result, u"ERROR На сайте проводятся работы, повторите сбор позже."_s);
     const QStringList log = steadyLines(out.log);
     EXPECT_EQ(log.last(), u"Ошибка: ERROR На сайте проводятся работы, повторите сбор позже."_s);
@@ -228,7 +229,7 @@ TEST_F(PortalRunTest, FailedFirstPageEndsTheKeyPhraseAndTheRunGoesOn)
     h.controls.keyLines = {u"zzdup"_s, u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QStringList log = steadyLines(out.log);
     const qsizetype failed = log.indexOf(u"Ошибка: ERROR zzdup: Service Unavailable"_s);
     ASSERT_GE(failed, 0) << log.join(u"\n"_s).toStdString();
@@ -248,7 +249,7 @@ TEST_F(PortalRunTest, FailedThirdPageIsRequestedAgainAfterThePause)
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_EQ(steadyLines(out.log).count(u"Ошибка: ERROR zzdup: Internal Server Error"_s), 2);
     EXPECT_EQ(walk.calls().size(), 3);
     const QList<PortalRequest> searches = searchRequests(portal->requests());
@@ -270,7 +271,7 @@ TEST_F(PortalRunTest, LaterPageThatKeepsFailingIsGivenUpAfterElevenAttempts)
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QStringList log = steadyLines(out.log);
     EXPECT_EQ(log.count(u"Ошибка: ERROR zzdup: Bad Gateway"_s), 11);
     const qsizetype givenUp =
@@ -303,7 +304,7 @@ TEST_F(PortalRunTest, PaginatorPointingBackEndsTheKeyPhrase)
     h.controls.keyLines = {u"zzloop"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QStringList log = steadyLines(out.log);
     EXPECT_TRUE(log.contains(u"zzloop: страница 1 уже загружалась, поиск по ключевой фразе прекращен"_s))
         << log.join(u"\n"_s).toStdString();
@@ -324,15 +325,15 @@ TEST_F(PortalRunTest, RetryLoopGivesUpAfterElevenAttemptsAndTheRunGoesOn)
     h.controls.keyLines = {u"zzone"_s};
     int attempts = 0;
     bool returned = false;
-    const RunOutcome out = runToEnd([&](RunContext& run, const QString& link, const QString& key) {
-        run.RetryLoop(key, [&] {
+    const RunOutcome out = runToEnd([&](harvest::RunContext& run, const QString& link, const QString& key) {
+        harvest::RetryLoop(run, key, [&] {
             ++attempts;
             run.PacedFetch(link, u"Загружаем "_s);
         });
         returned = true;
     });
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_EQ(attempts, 11);
     EXPECT_TRUE(returned);
     const QStringList log = steadyLines(out.log);
@@ -355,7 +356,7 @@ TEST_F(PortalRunTest, PacedRequestsKeepTheIntervalFromTheEndOfThePrevious)
     h.controls.intervalSeconds = 1;
     const RunOutcome out = runToEnd(fetchingHandler(), fetchingHandler());
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QList<PortalRequest> requests = portal->requests();
     ASSERT_EQ(requests.size(), 3 + 3);
     for (int i = 1; i < requests.size(); ++i) {
@@ -374,7 +375,7 @@ TEST_F(PortalRunTest, FirstRequestOfARunIsNotDelayed)
     QElapsedTimer timer;
     timer.start();
     const RunOutcome out = runToEnd();
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_LT(timer.elapsed(), 30000);
 }
 
@@ -386,19 +387,19 @@ TEST_F(PortalRunTest, HeldRunSendsNothingUntilReleased)
     startPortal({u"--page-size"_s, u"2"_s});
     h.controls.keyLines = {u"zzdup"_s};
     h.controls.intervalSeconds = 3;
-    std::unique_ptr<TScraper> run = makeRun();
+    std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
     // Held during the pacing wait before page 2, and kept held past its end.
     ASSERT_TRUE(waitFor([&] { return logHas(u"zzdup: загружаем страницу 2"_s); }));
-    run->Hold();
-    EXPECT_TRUE(run->IsHeld());
+    run->hold();
+    EXPECT_TRUE(run->isHeld());
     QThread::msleep(4000);
     EXPECT_EQ(searchRequests(portal->requests()).size(), 1);
-    EXPECT_FALSE(run->WaitForEnd(std::chrono::milliseconds(0)));
-    run->Release();
-    EXPECT_FALSE(run->IsHeld());
+    EXPECT_FALSE(run->waitForEnd(std::chrono::milliseconds(0)));
+    run->release();
+    EXPECT_FALSE(run->isHeld());
     const RunOutcome out = h.finish(*run);
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_EQ(searchRequests(portal->requests()).size(), 3);
 }
 
@@ -415,22 +416,22 @@ TEST_P(StopInAWaitTest, EndsPromptlyThroughTheCleanup)
     startPortal({u"--page-size"_s, u"2"_s});
     h.controls.keyLines = {u"zzdup"_s};
     h.controls.intervalSeconds = 60;
-    std::unique_ptr<TScraper> run = makeRun();
+    std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
     ASSERT_TRUE(waitFor([&] { return logHas(u"zzdup: загружаем страницу 2"_s); }));
     if (GetParam().holdFirst) {
-        run->Hold();
+        run->hold();
         QThread::msleep(300);
     }
     QElapsedTimer timer;
     timer.start();
-    run->Terminate();
-    ASSERT_TRUE(run->WaitForEnd(std::chrono::seconds(30)));
+    run->setTerminated();
+    ASSERT_TRUE(run->waitForEnd(std::chrono::seconds(30)));
     // About 100 ms; generous for slow sanitizer builds, far below the 60 s wait.
     EXPECT_LT(timer.elapsed(), 5000);
     const RunOutcome out = h.finish(*run);
 
-    EXPECT_EQ(out.end, TScraper::End::Stopped);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
     EXPECT_FALSE(steadyLines(out.log).contains(u"Сбор данных завершен"_s));
     EXPECT_TRUE(out.log.last().startsWith(u"Работа завершена, лог записан в "_s));
     EXPECT_TRUE(out.inputsEnabled);
@@ -449,22 +450,22 @@ TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)
     startPortal();
     portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=4"_s);
     h.controls.keyLines = {u"zzdup"_s};
-    std::unique_ptr<TScraper> run = makeRun();
+    std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
     ASSERT_TRUE(waitFor([&] {
         for (const QString& line : h.frontEnd.logLines())
-            if (Message(line).startsWith(u"Загружаем ссылку "_s))
+            if (testsupport::messageOf(line).startsWith(u"Загружаем ссылку "_s))
                 return true;
         return false;
     }));
     QElapsedTimer timer;
     timer.start();
-    run->Terminate();
+    run->setTerminated();
     const RunOutcome out = h.finish(*run);
     // The request was not cut short: the run waited for the stalled answer.
     EXPECT_GE(timer.elapsed(), 1000);
 
-    EXPECT_EQ(out.end, TScraper::End::Stopped);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
     // The answer came, but the run ended at the request's return without reading it.
     const QList<PortalRequest> searches = searchRequests(portal->requests());
     ASSERT_EQ(searches.size(), 1);
@@ -483,21 +484,21 @@ TEST_F(PortalRunTest, AbandonCutsARequestInFlightShort)
     portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=60"_s);
     h.settings.inactivityTimeoutSeconds = 120;
     h.controls.keyLines = {u"zzdup"_s};
-    std::unique_ptr<TScraper> run = makeRun();
+    std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
     ASSERT_TRUE(waitFor([&] {
         for (const QString& line : h.frontEnd.logLines())
-            if (Message(line).startsWith(u"Загружаем ссылку "_s))
+            if (testsupport::messageOf(line).startsWith(u"Загружаем ссылку "_s))
                 return true;
         return false;
     }));
     QElapsedTimer timer;
     timer.start();
-    run->Abandon();
-    ASSERT_TRUE(run->WaitForEnd(std::chrono::seconds(30)));
+    run->abandon();
+    ASSERT_TRUE(run->waitForEnd(std::chrono::seconds(30)));
     EXPECT_LT(timer.elapsed(), 10000);
     const RunOutcome out = h.finish(*run);
-    EXPECT_EQ(out.end, TScraper::End::Stopped);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
     EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"Ошибка"_s));
     EXPECT_TRUE(out.inputsEnabled);
     EXPECT_EQ(h.logFiles().size(), 1);
@@ -512,7 +513,7 @@ TEST_F(PortalRunTest, WholeRunUsesOneTlsConnection)
     h.controls.keyLines = {u"zzdup"_s, u"zzdup"_s};
     const RunOutcome out = runToEnd(fetchingHandler(), fetchingHandler());
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QList<PortalRequest> requests = portal->requests();
     ASSERT_EQ(requests.size(), 2 * (3 + 3));
     int handshakes = 0;
@@ -567,7 +568,7 @@ TEST_F(PortalRunTest, InactivityTimeOutFailsTheRequest)
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_TRUE(steadyLines(out.log).contains(u"Ошибка: ERROR zzdup: Request aborted on timeout"_s));
     EXPECT_TRUE(walk.calls().isEmpty());
 }
@@ -612,7 +613,7 @@ TEST_F(PortalRunTest, ServerThatRequiresAClientCertificateGetsIt)
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_EQ(walk.calls().size(), 3);
     EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"сертификат"_s));
     EXPECT_FALSE(h.readFile(h.logFiles().value(0)).contains(portal->passphrase()));
@@ -681,7 +682,7 @@ TEST_F(PortalRunTest, RequestsGoThroughTheProxyOfProxyFile)
         h.controls.keyLines = {u"zzdup"_s};
         const RunOutcome out = runToEnd(fetchingHandler(), fetchingHandler());
 
-        EXPECT_EQ(out.end, TScraper::End::Completed);
+        EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
         EXPECT_TRUE(out.log.contains(u"Используем прокси "_s + host + u":"_s + QString::number(proxy.port())));
         EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"Ошибка"_s)) << out.log.join(u"\n"_s).toStdString();
         // One tunnel for the whole run.
@@ -705,7 +706,7 @@ TEST_F(PortalRunTest, ProxyThatDoesNotAnswerFailsEachSearch)
     h.controls.keyLines = {u"zzdup"_s, u"zzother"_s};
     const RunOutcome out = runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_TRUE(out.log.contains(u"Используем прокси 127.0.0.1:"_s + QString::number(closed)));
     int failures = 0;
     for (const QString& line : out.log)
@@ -724,7 +725,7 @@ TEST_F(PortalRunTest, ProxyFileWithoutColonMeansDirectRequests)
     file.close();
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"прокси"_s));
     EXPECT_EQ(walk.calls().size(), 3);
 }

@@ -1,5 +1,7 @@
 #include "RunHarness.h"
 
+#include "tests/support/Files.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -9,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 void RecordingFrontEnd::setProgress(int position, int maximum)
 {
-    ConsoleFrontEnd::setProgress(position, maximum);
+    harvest::ConsoleFrontEnd::setProgress(position, maximum);
     std::lock_guard lock(m_reportsMutex);
     m_reports.emplace_back(position, maximum);
 }
@@ -37,28 +39,28 @@ QString RunHarness::folder() const
     return m_dir.path() + u"/"_s;
 }
 
-std::unique_ptr<TScraper> RunHarness::makeRun()
+std::unique_ptr<harvest::TScraper> RunHarness::makeRun()
 {
-    auto run = std::make_unique<TScraper>(controls, settings, frontEnd);
-    run->SetFreeOnTerminate(false);
+    auto run = std::make_unique<harvest::TScraper>(controls, settings, frontEnd);
+    run->setFreeOnTerminate(false);
     return run;
 }
 
-RunOutcome RunHarness::finish(TScraper& run, std::chrono::milliseconds timeout)
+RunOutcome RunHarness::finish(harvest::TScraper& run, std::chrono::milliseconds timeout)
 {
     RunOutcome out;
-    const bool ended = run.WaitForEnd(timeout);
+    const bool ended = run.waitForEnd(timeout);
     EXPECT_TRUE(ended) << "the run did not end in time";
     if (!ended) {
-        run.Abandon();
-        run.WaitForEnd(std::chrono::seconds(60));
+        run.abandon();
+        run.waitForEnd(std::chrono::seconds(60));
     }
     run.wait();
-    out.end = run.RunEnd();
-    out.result = run.Result();
-    out.connections = run.ConnectionsMade();
+    out.end = run.runEnd();
+    out.result = run.finalResult();
+    out.connections = run.connectionsMade();
     for (const QString& line : frontEnd.logLines())
-        out.log.append(Message(line));
+        out.log.append(testsupport::messageOf(line));
     out.inputsEnabled = frontEnd.inputsEnabled();
     out.progressPosition = frontEnd.progressPosition();
     out.progressMaximum = frontEnd.progressMaximum();
@@ -67,7 +69,7 @@ RunOutcome RunHarness::finish(TScraper& run, std::chrono::milliseconds timeout)
 
 RunOutcome RunHarness::runToEnd()
 {
-    std::unique_ptr<TScraper> run = makeRun();
+    std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
     return finish(*run);
 }
@@ -79,15 +81,5 @@ QStringList RunHarness::logFiles() const
 
 QByteArray RunHarness::readFile(const QString& name) const
 {
-    QFile file(folder() + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QString Message(const QString& logLine)
-{
-    // The timestamp holds ": " nowhere but at its end (date, blank, time).
-    const qsizetype at = logLine.indexOf(u": "_s);
-    return at < 0 ? logLine : logLine.mid(at + 2);
+    return testsupport::readFile(folder() + name);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "harvest/ConsoleFrontEnd.h"
-#include "harvest/uScraper.h"
+#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/run/uScraper.h"
+#include "tests/support/LogLines.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -14,9 +15,9 @@
 #include <vector>
 
 // A console front end that also keeps every progress report.
-class RecordingFrontEnd : public ConsoleFrontEnd {
+class RecordingFrontEnd : public harvest::ConsoleFrontEnd {
 public:
-    RecordingFrontEnd() : ConsoleFrontEnd(nullptr) {}
+    RecordingFrontEnd() : harvest::ConsoleFrontEnd(nullptr) {}
     void setProgress(int position, int maximum) override;
     std::vector<std::pair<int, int>> progressReports() const;
 
@@ -25,10 +26,10 @@ private:
     std::vector<std::pair<int, int>> m_reports;
 };
 
-// Runs a TScraper to its end with a quiet console front end and a fresh
+// Runs a harvest::TScraper to its end with a quiet console front end and a fresh
 // program folder, for tests that look at what the run left behind.
 struct RunOutcome {
-    TScraper::End end = TScraper::End::NotEnded;
+    harvest::TScraper::End end = harvest::TScraper::End::NotEnded;
     QString result;
     QStringList log;  // the log box's lines, timestamps cut off
     bool inputsEnabled = false;
@@ -45,9 +46,9 @@ public:
     QString folder() const;
 
     // A run over the current controls and settings; not started.
-    std::unique_ptr<TScraper> makeRun();
+    std::unique_ptr<harvest::TScraper> makeRun();
     // Waits for a started run's end (through its own end signal), then for its thread.
-    RunOutcome finish(TScraper& run, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    RunOutcome finish(harvest::TScraper& run, std::chrono::milliseconds timeout = std::chrono::seconds(120));
     // makeRun, start, finish.
     RunOutcome runToEnd();
 
@@ -55,13 +56,11 @@ public:
     QStringList logFiles() const;
     QByteArray readFile(const QString& name) const;
 
-    ControlSnapshot controls;
-    RunSettings settings;
+    harvest::ControlSnapshot controls;
+    harvest::RunSettings settings;
     RecordingFrontEnd frontEnd;
 
 private:
     QTemporaryDir m_dir;
 };
 
-// The message of a log line: the text after the timestamp's ": ".
-QString Message(const QString& logLine);

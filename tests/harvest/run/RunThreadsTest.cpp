@@ -4,6 +4,7 @@
 #include "PortalFixtures.h"
 #include "RunHarness.h"
 
+#include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TScraper::PlanHandler fetchingHandler()
+harvest::TScraper::PlanHandler fetchingHandler()
 {
-    return [](RunContext& run, const QString& link, const QString& keyPhrase) {
-        run.RetryLoop(keyPhrase, [&] { run.PacedFetch(link, u"Загружаем "_s); });
+    return [](harvest::RunContext& run, const QString& link, const QString& keyPhrase) {
+        harvest::RetryLoop(run, keyPhrase, [&] { run.PacedFetch(link, u"Загружаем "_s); });
     };
 }
 
@@ -55,13 +56,13 @@ protected:
 
     static void expectCleanEnd(const RunHarness& h, const RunOutcome& out)
     {
-        EXPECT_NE(out.end, TScraper::End::NotEnded);
-        EXPECT_NE(out.end, TScraper::End::Failed) << out.result.toStdString();
+        EXPECT_NE(out.end, harvest::TScraper::End::NotEnded);
+        EXPECT_NE(out.end, harvest::TScraper::End::Failed) << out.result.toStdString();
         EXPECT_TRUE(out.inputsEnabled);
         ASSERT_FALSE(out.log.isEmpty());
         EXPECT_TRUE(out.log.last().startsWith(u"Работа завершена, лог записан в "_s)) << out.log.last().toStdString();
         EXPECT_EQ(h.logFiles().size(), 1);
-        EXPECT_EQ(out.log.contains(u"Сбор данных завершен"_s), out.end == TScraper::End::Completed);
+        EXPECT_EQ(out.log.contains(u"Сбор данных завершен"_s), out.end == harvest::TScraper::End::Completed);
     }
 
     static PortalFixtures* s_fixtures;
@@ -82,10 +83,10 @@ TEST_F(RunThreadsTest, RandomPauseResumeAndStopSequencesEndCleanly)
         SCOPED_TRACE(round);
         RunHarness h;
         prepare(h);
-        std::unique_ptr<TScraper> run = h.makeRun();
-        run->SetPlanHandlers(fetchingHandler(), fetchingHandler());
+        std::unique_ptr<harvest::TScraper> run = h.makeRun();
+        run->setPlanHandlers(fetchingHandler(), fetchingHandler());
         if (action(random) == 0)
-            run->Hold();  // held before it starts: it locks the front end, then waits
+            run->hold();  // held before it starts: it locks the front end, then waits
         run->start();
 
         const int actions = actionCount(random);
@@ -95,38 +96,38 @@ TEST_F(RunThreadsTest, RandomPauseResumeAndStopSequencesEndCleanly)
                 case 0:
                 case 1:
                 case 2:
-                    run->Hold();
+                    run->hold();
                     break;
                 case 3:
                 case 4:
                 case 5:
-                    run->Release();
+                    run->release();
                     break;
                 case 6:
-                    run->Terminate();
+                    run->setTerminated();
                     break;
                 case 7:
-                    run->Abandon();
+                    run->abandon();
                     break;
                 default:
-                    (void)run->IsHeld();
-                    (void)run->IsTerminated();
+                    (void)run->isHeld();
+                    (void)run->isTerminated();
                     break;
             }
         }
         // A held run that is not stopped would wait forever: release it or stop it.
         if (action(random) < 5)
-            run->Terminate();
+            run->setTerminated();
         else
-            run->Release();
+            run->release();
 
         const RunOutcome out = h.finish(*run, std::chrono::seconds(120));
         expectCleanEnd(h, out);
         ++ends[static_cast<int>(out.end)];
     }
     // The sequences reach both kinds of end.
-    EXPECT_GT(ends[static_cast<int>(TScraper::End::Completed)], 0);
-    EXPECT_GT(ends[static_cast<int>(TScraper::End::Stopped)], 0);
+    EXPECT_GT(ends[static_cast<int>(harvest::TScraper::End::Completed)], 0);
+    EXPECT_GT(ends[static_cast<int>(harvest::TScraper::End::Stopped)], 0);
 }
 
 TEST_F(RunThreadsTest, RunThatFreesItselfIsGoneOnceTheEventLoopRuns)
@@ -135,14 +136,14 @@ TEST_F(RunThreadsTest, RunThatFreesItselfIsGoneOnceTheEventLoopRuns)
         SCOPED_TRACE(round);
         RunHarness h;
         prepare(h);
-        auto* run = new TScraper(h.controls, h.settings, h.frontEnd);
-        QPointer<TScraper> tracked(run);
-        run->SetPlanHandlers(fetchingHandler(), fetchingHandler());
+        auto* run = new harvest::TScraper(h.controls, h.settings, h.frontEnd);
+        QPointer<harvest::TScraper> tracked(run);
+        run->setPlanHandlers(fetchingHandler(), fetchingHandler());
         run->start();
         QThread::msleep(static_cast<unsigned long>(20 * round));
         if (round > 0)
-            run->Terminate();
-        ASSERT_TRUE(run->WaitForEnd(std::chrono::seconds(120)));
+            run->setTerminated();
+        ASSERT_TRUE(run->waitForEnd(std::chrono::seconds(120)));
         QElapsedTimer timer;
         timer.start();
         while (tracked && timer.elapsed() < 30000) {

@@ -50,7 +50,7 @@ TEST(ScraperTest, BlankKeyLinesCompleteWithoutARequest)
     h.controls.keyLines = {QString(), u"  "_s, u"\t"_s};
     const RunOutcome out = h.runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Completed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_EQ(out.result, u"ok"_s);
     const QStringList log = withoutCertificateLine(out.log);
     ASSERT_EQ(log.size(), 5) << log.join(u"\n"_s).toStdString();
@@ -72,14 +72,14 @@ TEST(ScraperTest, RunStoppedBeforeItBeginsEndsThroughTheCleanup)
 {
     RunHarness h;
     h.controls.keyLines = {u"7530000048"_s};
-    std::unique_ptr<TScraper> run = h.makeRun();
-    run->Hold();
-    run->Terminate();
-    EXPECT_FALSE(run->IsHeld());
+    std::unique_ptr<harvest::TScraper> run = h.makeRun();
+    run->hold();
+    run->setTerminated();
+    EXPECT_FALSE(run->isHeld());
     run->start();
     const RunOutcome out = h.finish(*run);
 
-    EXPECT_EQ(out.end, TScraper::End::Stopped);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
     const QStringList log = withoutCertificateLine(out.log);
     ASSERT_EQ(log.size(), 2) << log.join(u"\n"_s).toStdString();
     EXPECT_EQ(log.at(0), u"Начинаем работу."_s);
@@ -111,9 +111,9 @@ TEST_P(ScraperProxyFileTest, ProxyLineIsLoggedAndUnusableOnesEndTheRunCleanly)
     else
         EXPECT_EQ(log.at(1), GetParam().proxyLine);
     if (GetParam().failureLine.isEmpty()) {
-        EXPECT_EQ(out.end, TScraper::End::Completed);
+        EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     } else {
-        EXPECT_EQ(out.end, TScraper::End::Failed);
+        EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
         ASSERT_EQ(log.size(), 4) << log.join(u"\n"_s).toStdString();
         EXPECT_EQ(log.at(2), GetParam().failureLine);
         EXPECT_EQ(QDir(h.folder()).entryList({u"data*.csv"_s}, QDir::Files).size(), 0);
@@ -141,7 +141,7 @@ TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)
     h.settings.folder = h.folder() + u"missing/"_s;
     const RunOutcome out = h.runToEnd();
 
-    EXPECT_EQ(out.end, TScraper::End::Failed);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
     EXPECT_TRUE(out.result.startsWith(u"ERROR_"_s)) << out.result.toStdString();
     const QStringList log = withoutCertificateLine(out.log);
     EXPECT_TRUE(log.contains(u"Ошибка: "_s + out.result));
@@ -154,7 +154,7 @@ TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)
 
 TEST(RunSettingsTest, TimeOutAndRetryPauseDefaultToTheRunsOwnValues)
 {
-    const RunSettings settings;
+    const harvest::RunSettings settings;
     EXPECT_EQ(settings.inactivityTimeoutSeconds, 120);
     EXPECT_EQ(settings.retryPauseMs, 1000);
 }

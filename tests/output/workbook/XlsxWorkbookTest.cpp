@@ -24,10 +24,10 @@ TEST(XlsxWorkbook, RowsPastTheLastRowAreRefused)
 {
     QTemporaryDir dir;
     output::XlsxWorkbook workbook(dir.filePath(u"w.xlsx"_s));
-    EXPECT_EQ(workbook.writeRow(1048576, RowOf(u"last"_s)).toStdString(), "");
-    const QString error = workbook.writeRow(1048577, RowOf(u"past"_s));
+    EXPECT_EQ(workbook.writeRow(1048576, RowOf(u"last"_s)).error().toStdString(), "");
+    const QString error = workbook.writeRow(1048577, RowOf(u"past"_s)).error();
     EXPECT_TRUE(error.contains(u"1048576"_s)) << error.toStdString();
-    EXPECT_FALSE(workbook.writeRow(0, RowOf(u"none"_s)).isEmpty());
+    EXPECT_FALSE(workbook.writeRow(0, RowOf(u"none"_s)).error().isEmpty());
 }
 
 TEST(XlsxWorkbook, SameRowMayBeWrittenAgainButNoEarlierOne)
@@ -36,9 +36,9 @@ TEST(XlsxWorkbook, SameRowMayBeWrittenAgainButNoEarlierOne)
     const QString path = dir.filePath(u"w.xlsx"_s);
     {
         output::XlsxWorkbook workbook(path);
-        EXPECT_EQ(workbook.writeRow(2, RowOf(u"first try"_s)).toStdString(), "");
-        EXPECT_EQ(workbook.writeRow(2, RowOf(u"second try"_s)).toStdString(), "");
-        EXPECT_FALSE(workbook.writeRow(1, RowOf(u"too late"_s)).isEmpty());
+        EXPECT_EQ(workbook.writeRow(2, RowOf(u"first try"_s)).error().toStdString(), "");
+        EXPECT_EQ(workbook.writeRow(2, RowOf(u"second try"_s)).error().toStdString(), "");
+        EXPECT_FALSE(workbook.writeRow(1, RowOf(u"too late"_s)).error().isEmpty());
         workbook.save();
     }
     const ReadBack read = ReadWorkbook(path);
@@ -53,7 +53,7 @@ TEST(XlsxWorkbook, UnsavedWorkbookLeavesNoFile)
     QTemporaryDir dir;
     {
         output::XlsxWorkbook workbook(dir.filePath(u"w.xlsx"_s));
-        EXPECT_EQ(workbook.writeRow(1, RowOf(u"a"_s)).toStdString(), "");
+        EXPECT_EQ(workbook.writeRow(1, RowOf(u"a"_s)).error().toStdString(), "");
     }
     EXPECT_TRUE(FolderEntries(dir.path()).isEmpty()) << FolderEntries(dir.path()).join(u' ').toStdString();
 }

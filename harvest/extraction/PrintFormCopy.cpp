@@ -1,0 +1,89 @@
+#include "harvest/extraction/PrintFormCopy.h"
+
+#include "platform/Failure.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+constexpr qsizetype kMaxStemLength = 80;
+constexpr qsizetype kHashDigits = 8;
+
+bool IsRejectedChar(QChar c)
+{
+    if (c.unicode() < 32 || c.unicode() == 127)
+        return true;
+    switch (c.unicode()) {
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Names that Windows opens as devices whatever extension follows them.
+bool IsDeviceName(const QString& stem)
+{
+    static const QStringList kDevices = {u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s, u"CONIN$"_s, u"CONOUT$"_s};
+    QString upper = stem.toUpper();
+    while (upper.endsWith(QLatin1Char(' ')))
+        upper.chop(1);
+    if (kDevices.contains(upper))
+        return true;
+    if (upper.size() == 4 && (upper.startsWith(u"COM"_s) || upper.startsWith(u"LPT"_s))) {
+        const QChar last = upper.at(3);
+        return (last >= QLatin1Char('0') && last <= QLatin1Char('9')) || last == QChar(0x00B9) ||
+               last == QChar(0x00B2) || last == QChar(0x00B3);
+    }
+    return false;
+}
+
+QString Bounded(const QString& stem, const QString& original)
+{
+    if (stem.size() <= kMaxStemLength)
+        return stem;
+    qsizetype keep = kMaxStemLength - kHashDigits - 1;
+    if (stem.at(keep - 1).isHighSurrogate())
+        --keep;  // never split a surrogate pair
+    const QByteArray hash = QCryptographicHash::hash(original.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return stem.left(keep) + QLatin1Char('~') + QString::fromLatin1(hash.left(kHashDigits));
+}
+
+}  // namespace
+
+QString PrintFormCopyName(const QString& value)
+{
+    QString stem;
+    stem.reserve(value.size());
+    for (const QChar c : value)
+        stem += IsRejectedChar(c) ? QLatin1Char('_') : c;
+    stem.replace(u".."_s, u"__"_s);
+    if (IsDeviceName(stem.section(QLatin1Char('.'), 0, 0)))
+        stem.prepend(QLatin1Char('_'));
+    return Bounded(stem, value) + u".html"_s;
+}
+
+void SavePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
+{
+    QFile file(folder + PrintFormCopyName(value));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
+        throw platform::Failure(u"Не удалось сохранить печатную форму в файл "_s + file.fileName() + u": "_s +
+                                file.errorString());
+    }
+    file.close();
+}
+
+}  // namespace harvest

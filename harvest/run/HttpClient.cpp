@@ -1,0 +1,245 @@
+#include "harvest/run/HttpClient.h"
+
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+constexpr char kAccept[] = "Accept: text/html, */*";
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.22 (KHTML, like Gecko) Chrome/25.0.1364.152 "
+    "Safari/537.22";
+constexpr long kMaxRedirects = 5;
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isStatusFailure(long status)
+{
+    return status >= 400 && status != 401 && status != 407;
+}
+
+// Sets an option of the handle. An option that libcurl refuses (a TLS version,
+// protocol or certificate setting this libcurl cannot honour) fails with its
+// name: the run must never go on with a setting silently missing.
+template <typename Value>
+void setOption(CURL* curl, CURLoption option, const char* name, Value value)
+{
+    const CURLcode code = curl_easy_setopt(curl, option, value);
+    if (code != CURLE_OK) {
+        throw platform::Failure(u"HTTP-клиент не принял настройку "_s + QString::fromLatin1(name) + u": "_s +
+                                QString::fromUtf8(curl_easy_strerror(code)));
+    }
+}
+
+}  // namespace
+
+struct HttpClient::Handle {
+    CURL* curl = nullptr;
+    curl_slist* headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    const std::atomic<bool>* cancel = nullptr;
+    QByteArray body;  // the receive buffer
+    QString reason;
+    long status = 0;
+    long connects = 0;
+
+    ~Handle()
+    {
+        if (curl != nullptr)
+            curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+    }
+};
+
+namespace {
+
+size_t onBody(char* data, size_t size, size_t count, void* handle)
+{
+    const size_t bytes = size * count;
+    static_cast<HttpClient::Handle*>(handle)->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+// A reason phrase is Latin-1 by the protocol; a server that writes UTF-8 gets it
+// read as UTF-8, so that its words reach the log as written.
+QString reasonPhrase(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* handle)
+{
+    const size_t bytes = size * count;
+    // The status line of each response, redirects included: "HTTP/1.1 404 Not Found".
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(bytes)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        const qsizetype codeAt = line.indexOf(' ');
+        const qsizetype reasonAt = codeAt < 0 ? -1 : line.indexOf(' ', codeAt + 1);
+        static_cast<HttpClient::Handle*>(handle)->reason =
+            reasonAt < 0 ? QString() : reasonPhrase(line.mid(reasonAt + 1)).trimmed();
+    }
+    return bytes;
+}
+
+int onProgress(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const std::atomic<bool>* cancel = static_cast<HttpClient::Handle*>(handle)->cancel;
+    return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
+}  // namespace
+
+QByteArray RequestAddress(const QString& url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray bytes = url.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F) {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+HttpClient::HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, const std::atomic<bool>* cancel)
+    : m_handle(std::make_unique<Handle>())
+{
+    initialiseCurlOnce();
+    Handle& h = *m_handle;
+    h.cancel = cancel;
+    h.curl = curl_easy_init();
+    h.headers = curl_slist_append(nullptr, kAccept);
+    if (h.curl == nullptr || h.headers == nullptr)
+        throw platform::Failure(u"Не удалось создать HTTP-клиент"_s);
+    CURL* curl = h.curl;
+
+    const long timeout = inactivityTimeoutSeconds > 0 ? inactivityTimeoutSeconds : 1;
+    setOption(curl, CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+    setOption(curl, CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", h.error);
+    setOption(curl, CURLOPT_HTTP_VERSION, "CURLOPT_HTTP_VERSION", static_cast<long>(CURL_HTTP_VERSION_1_1));
+    setOption(curl, CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https");
+    setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https");
+    setOption(curl, CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", h.headers);
+    setOption(curl, CURLOPT_USERAGENT, "CURLOPT_USERAGENT", kUserAgent);
+    setOption(curl, CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+    setOption(curl, CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", kMaxRedirects);
+    // No proxy unless "proxy.txt" names one (setProxy): an empty proxy also keeps
+    // libcurl from taking one from the environment.
+    setOption(curl, CURLOPT_PROXY, "CURLOPT_PROXY", "");
+    // In-memory cookie store of this handle: the portal's cookies last the run.
+    setOption(curl, CURLOPT_COOKIEFILE, "CURLOPT_COOKIEFILE", "");
+    // Inactivity: no connection within the time, or less than a byte a second for that long.
+    setOption(curl, CURLOPT_CONNECTTIMEOUT, "CURLOPT_CONNECTTIMEOUT", timeout);
+    setOption(curl, CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT", 1L);
+    setOption(curl, CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME", timeout);
+
+    setOption(curl, CURLOPT_SSLVERSION, "CURLOPT_SSLVERSION",
+              static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    setOption(curl, CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
+    setOption(curl, CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
+    if (!tls.caFile.isEmpty())
+        setOption(curl, CURLOPT_CAINFO, "CURLOPT_CAINFO", QFile::encodeName(tls.caFile).constData());
+    if (!tls.certFile.isEmpty()) {
+        setOption(curl, CURLOPT_SSLCERTTYPE, "CURLOPT_SSLCERTTYPE", "PEM");
+        setOption(curl, CURLOPT_SSLCERT, "CURLOPT_SSLCERT", QFile::encodeName(tls.certFile).constData());
+        setOption(curl, CURLOPT_SSLKEYTYPE, "CURLOPT_SSLKEYTYPE", "PEM");
+        setOption(curl, CURLOPT_SSLKEY, "CURLOPT_SSLKEY", QFile::encodeName(tls.keyFile).constData());
+        setOption(curl, CURLOPT_KEYPASSWD, "CURLOPT_KEYPASSWD", tls.keyPassphrase.constData());
+    }
+
+    setOption(curl, CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &onBody);
+    setOption(curl, CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &h);
+    setOption(curl, CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", &onHeader);
+    setOption(curl, CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &h);
+    setOption(curl, CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &onProgress);
+    setOption(curl, CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &h);
+    setOption(curl, CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setProxy(const QString& host, quint16 port)
+{
+    // The host alone, never a URL: a user name, scheme or path written into the
+    // proxy file cannot change what the client does.
+    CURL* curl = m_handle->curl;
+    setOption(curl, CURLOPT_PROXYTYPE, "CURLOPT_PROXYTYPE", static_cast<long>(CURLPROXY_HTTP));
+    setOption(curl, CURLOPT_PROXY, "CURLOPT_PROXY", host.toUtf8().constData());
+    setOption(curl, CURLOPT_PROXYPORT, "CURLOPT_PROXYPORT", static_cast<long>(port));
+    setOption(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, "CURLOPT_SUPPRESS_CONNECT_HEADERS", 1L);
+}
+
+bool HttpClient::get(const QString& url)
+{
+    Handle& h = *m_handle;
+    h.body.clear();
+    h.reason.clear();
+    h.status = 0;
+    h.error[0] = '\0';
+    setOption(h.curl, CURLOPT_URL, "CURLOPT_URL", RequestAddress(url).constData());
+    setOption(h.curl, CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
+
+    const CURLcode code = curl_easy_perform(h.curl);
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &h.status);
+    long connects = 0;
+    if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
+        h.connects += connects;
+
+    switch (code) {
+        case CURLE_OK:
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (h.cancel != nullptr && h.cancel->load())
+                return false;
+            throw platform::Failure(u"Запрос прерван"_s);
+        case CURLE_OPERATION_TIMEDOUT:
+            throw platform::Failure(u"Request aborted on timeout"_s);
+        default:
+            throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
+    }
+    if (isStatusFailure(h.status)) {
+        // The reason phrase is the message; a status line without one still says what failed.
+        throw platform::Failure(h.reason.isEmpty() ? u"код ответа HTTP "_s + QString::number(h.status) : h.reason);
+    }
+    return true;
+}
+
+const QByteArray& HttpClient::body() const
+{
+    return m_handle->body;
+}
+
+long HttpClient::status() const
+{
+    return m_handle->status;
+}
+
+long HttpClient::connectionsMade() const
+{
+    return m_handle->connects;
+}
+
+}  // namespace harvest

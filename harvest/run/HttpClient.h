@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace harvest {
+
+// The TLS settings of the run's client: the trust store for the portal's
+// certificate and, when usable, the client certificate and its key.
+struct TlsContext {
+    QString caFile;    // empty: the system's trust store
+    QString certFile;  // absolute path of "01cert.pem"; empty: no client certificate
+    QString keyFile;   // absolute path of "01key.pem"
+    QByteArray keyPassphrase;
+};
+
+// The run's HTTPS client: one libcurl easy handle (OpenSSL), created, used and
+// released on the run's thread, reused for every request so that connections
+// and the portal's cookies last the whole run. HTTP/1.1 GET only; TLS 1.2 only;
+// the server's certificate is always verified (chain and host name); redirects
+// are followed, at most 5 in a row. A request fails (platform::Failure) when
+// the connection or the TLS handshake fails, after inactivityTimeoutSeconds
+// without progress ("Request aborted on timeout"), and when the status is 400
+// or higher other than 401 and 407 (message: the reason phrase).
+class HttpClient {
+public:
+    // cancel, when given, cuts a request in flight short once it is set.
+    HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, const std::atomic<bool>* cancel = nullptr);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the following requests through the HTTP proxy host:port.
+    void setProxy(const QString& host, quint16 port);
+
+    // Empties the receive buffer and sends a GET for url; returns when the whole
+    // response is in. Returns false when the cancel flag cut it short. Raises
+    // platform::Failure when it fails; the body and status stay readable.
+    [[nodiscard]] bool get(const QString& url);
+
+    // The receive buffer: the last response's body, undecoded.
+    const QByteArray& body() const;
+    // The last response's status code; 0 when no response was received.
+    long status() const;
+    // Connections opened so far (each a TLS handshake for an https portal).
+    long connectionsMade() const;
+
+    struct Handle;
+
+private:
+    std::unique_ptr<Handle> m_handle;
+};
+
+// The address as sent: blanks, control characters and bytes outside ASCII are
+// written in percent form, as a browser does; everything else stays.
+QByteArray RequestAddress(const QString& url);
+
+}  // namespace harvest

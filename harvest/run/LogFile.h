@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Outcome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The saved log "log-<tick>.txt": the log's lines, each ended by CR LF (line
+// breaks inside a line become CR LF too), in the system's 8-bit code page,
+// without a byte-order mark.
+namespace harvest {
+
+QString LogFileName(qint32 tick);
+
+QByteArray LogFileBytes(const QStringList& lines);
+
+// Writes path, replacing any file of that name; a failure says why it could
+// not be written.
+platform::Outcome<> WriteLogFile(const QString& path, const QStringList& lines);
+
+}  // namespace harvest

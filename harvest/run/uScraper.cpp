@@ -1,0 +1,507 @@
+#include "harvest/run/uScraper.h"
+
+#include "harvest/extraction/PlanSchedule.h"
+#include "harvest/extraction/PurchasePlan.h"
+#include "harvest/run/ClientCertificate.h"
+#include "harvest/run/HttpClient.h"
+#include "harvest/run/LogFile.h"
+#include "harvest/run/ProxyFile.h"
+#include "harvest/search/RegistrySearch.h"
+#include "harvest/seam/Pacing.h"
+#include "harvest/seam/RunEvents.h"
+#include "markup/uLib.h"
+#include "output/WorkbookExport.h"
+#include "platform/Failure.h"
+#include "platform/LogTimestamp.h"
+#include "platform/Tick.h"
+
+#include <openssl/crypto.h>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+// The step of the pacing wait.
+constexpr std::chrono::milliseconds kWaitStep{100};
+
+QString logLine(const QString& text)
+{
+    return platform::LogTimestamp() + u": "_s + text;
+}
+
+// A failure that the run could not report to its front end (the front end
+// itself failed): said on standard error, the only channel left.
+void reportUnreportable(const QString& message)
+{
+    qCritical("plan-harvester: the harvest run could not report a failure: %s", qUtf8Printable(message));
+}
+
+}  // namespace
+
+TScraper::TScraper(ControlSnapshot controls, RunSettings settings, RunFrontEnd& frontEnd, QObject* parent)
+    : QThread(parent),
+      m_controls(std::move(controls)),
+      m_settings(std::move(settings)),
+      m_frontEnd(frontEnd),
+      m_purchasePlan(&ExtractPurchasePlan),
+      m_planSchedule(&ExtractPlanSchedule)
+{
+    // finished() is emitted on the run's thread once Execute has returned; this
+    // slot runs there and publishes the end (see publishEnd).
+    connect(
+        this, &QThread::finished, this, [this] { publishEnd(); }, Qt::DirectConnection);
+}
+
+TScraper::~TScraper()
+{
+    // Normally the run has ended long before; a run destroyed while it works
+    // (the program is closing) is cut short and waited for.
+    if (isRunning()) {
+        abandon();
+        wait();
+    }
+}
+
+void TScraper::setFreeOnTerminate(bool free)
+{
+    m_freeOnTerminate.store(free);
+}
+
+void TScraper::setPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedule)
+{
+    m_purchasePlan = std::move(purchasePlan);
+    m_planSchedule = std::move(planSchedule);
+}
+
+// ---- Pause and stop (called from the front end's thread) --------------------
+
+void TScraper::hold()
+{
+    std::lock_guard lock(m_gateMutex);
+    m_held = true;
+}
+
+void TScraper::release()
+{
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_held = false;
+    }
+    m_gateChanged.notify_all();
+}
+
+bool TScraper::isHeld() const
+{
+    std::lock_guard lock(m_gateMutex);
+    return m_held;
+}
+
+void TScraper::setTerminated()
+{
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_terminated.store(true);
+        m_held = false;
+    }
+    m_gateChanged.notify_all();
+}
+
+bool TScraper::isTerminated() const
+{
+    return m_terminated.load();
+}
+
+void TScraper::abandon()
+{
+    m_abandoned.store(true);
+    setTerminated();
+}
+
+TScraper::End TScraper::runEnd() const
+{
+    std::lock_guard lock(m_endMutex);
+    return m_end;
+}
+
+QString TScraper::finalResult() const
+{
+    std::lock_guard lock(m_endMutex);
+    return m_result;
+}
+
+long TScraper::connectionsMade() const
+{
+    std::lock_guard lock(m_endMutex);
+    return m_connections;
+}
+
+bool TScraper::waitForEnd(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_endMutex);
+    return m_endReached.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
+void TScraper::markEnded(End end)
+{
+    std::lock_guard lock(m_endMutex);
+    m_end = end;
+    m_result = result;
+}
+
+void TScraper::publishEnd()
+{
+    // Under the lock: a waiter may destroy the run as soon as it returns, so
+    // this thread must not touch the run after the unlock. deleteLater() only
+    // posts the deletion to the run object's own thread; should it come while
+    // this thread is still finishing, the destructor waits for it.
+    std::lock_guard lock(m_endMutex);
+    m_ended = true;
+    if (m_freeOnTerminate.load())
+        deleteLater();
+    m_endReached.notify_all();
+}
+
+// ---- The run body ---------------------------------------------------------
+
+void TScraper::run()
+{
+    End end = End::Failed;
+    try {
+        end = Execute();
+    } catch (...) {
+        reportUnreportable(platform::currentFailureMessage());
+    }
+    // The run has released its HTTP client: nothing uses TLS on this thread any
+    // more. OpenSSL would free the thread's state from the thread's exit
+    // handlers, which run after wait() has returned; a front end that exits
+    // right after the run would still hold it at exit.
+    OPENSSL_thread_stop();
+    markEnded(end);
+}
+
+TScraper::End TScraper::Execute()
+{
+    End end = End::Failed;
+    try {
+        // The front end shows the run as busy, its log emptied.
+        CursorHourGlass = true;
+        ToggleBusy();
+        end = runSteps();
+    } catch (...) {
+        // Only a report that the front end could not carry out gets here; the
+        // cleanup still runs, so that the table is closed and the front end
+        // unlocked.
+        reportUnreportable(platform::currentFailureMessage());
+    }
+    cleanup(end);
+    return end;
+}
+
+TScraper::End TScraper::runSteps()
+{
+    bool harvesting = false;
+    End end = End::Completed;
+    try {
+        prepare();
+        // A run stopped before it began goes straight to the cleanup.
+        if (isTerminated())
+            return End::Stopped;
+        harvesting = true;
+        harvestKeyPhrases();
+    } catch (const RunStopped&) {
+        return End::Stopped;
+    } catch (const PortalUnderMaintenance&) {
+        return End::Maintenance;
+    } catch (...) {
+        reportRunFailure(platform::currentFailureMessage());
+        // A run that failed before its harvest began leaves the bar alone.
+        if (!harvesting)
+            return End::Failed;
+        end = End::Failed;
+    }
+    // The bar goes back to 0 at the end of a harvest that completed or failed.
+    ProgressBarPosition = 0;
+    ShowProgress();
+    return end;
+}
+
+void TScraper::prepare()
+{
+    // The TLS context and the client.
+    sslcontext = std::make_unique<TlsContext>();
+    sslcontext->caFile = m_settings.caFile;
+    const ClientCertificate certificate = CheckClientCertificate(QDir::currentPath(), m_settings.keyPassphrase);
+    if (certificate.usable) {
+        sslcontext->certFile = certificate.certFile;
+        sslcontext->keyFile = certificate.keyFile;
+        sslcontext->keyPassphrase = m_settings.keyPassphrase;
+    } else {
+        AppendLog(certificate.problem);
+    }
+    localhttp = std::make_unique<HttpClient>(*sslcontext, m_settings.inactivityTimeoutSeconds, &m_abandoned);
+
+    // The run's own state: the first request is not delayed.
+    LastRequestTick = 0;
+    m_requestDone = false;
+    m_planLinks.clear();
+
+    // The proxy. The host and port are used as they stand; a line that names
+    // no usable host or port stops the run here with a clear message instead
+    // of failing every request.
+    if (const std::optional<ProxyLine> proxy = ReadProxyFile(m_settings.folder)) {
+        AppendLog(u"Используем прокси "_s + proxy->host + u":"_s + proxy->port);
+        const std::optional<quint16> port = ProxyPortNumber(proxy->port);
+        if (!IsProxyHostName(proxy->host))
+            throw platform::Failure(u"неверное имя прокси-сервера в proxy.txt: \""_s + proxy->host + u"\""_s);
+        if (!port)
+            throw platform::Failure(u"неверный порт прокси-сервера в proxy.txt: \""_s + proxy->port + u"\""_s);
+        localhttp->setProxy(proxy->host, *port);
+    }
+}
+
+void TScraper::harvestKeyPhrases()
+{
+    AppendLog(u"Запускаем выгрузку данных по списку ключевых фраз"_s);
+    ProgressBarPosition = 0;
+    ProgressBarMax = static_cast<qint32>(m_controls.keyLines.size());
+    ShowProgress();
+
+    m_table.OpenPositionsTable(m_settings.folder, [this](const QString& message) { AppendLog(message); });
+
+    // Every line of the key list advances the bar; blank ones are passed over.
+    const qsizetype lineCount = m_controls.keyLines.size();
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        stepProgress();
+        const QString& line = m_controls.keyLines.at(i);
+        if (markup::TrimControls(line).isEmpty())
+            continue;
+        harvestKeyPhrase(line);
+    }
+
+    // The run completed: said first, then the table closed and the workbook made.
+    reportResult(u"ok"_s);
+    m_table.ClosePositionsTable();
+    if (PositionsWritten && m_settings.makeWorkbook) {
+        output::ExportWorkbook(
+            m_settings.folder, m_table.fileName(), [this](const QString& message) { AppendLog(message); },
+            m_settings.openWorkbook);
+    }
+}
+
+void TScraper::harvestKeyPhrase(const QString& keyPhrase)
+{
+    m_planLinks.clear();
+    searchKeyPhrase(*this, keyPhrase, m_planLinks);
+    if (!m_planLinks.isEmpty())
+        AppendLog(u"Начинаем обходить список планов"_s);
+    ProgressBarPosition = 0;
+    ProgressBarMax = static_cast<qint32>(m_planLinks.size());
+    ShowProgress();
+    walkPlans(keyPhrase);
+    AppendLog(u"Обход планов по ключевой фразе <"_s + keyPhrase + u"> завершён."_s);
+}
+
+void TScraper::walkPlans(const QString& keyPhrase)
+{
+    // The count is taken once; the links are copied so that a handler cannot
+    // change what is walked.
+    const QStringList links = m_planLinks.links();
+    for (const QString& link : links) {
+        if (link.contains(u"guid="_s) && m_purchasePlan)
+            m_purchasePlan(*this, link, keyPhrase);
+        if (link.contains(u"plan-number="_s) && m_planSchedule)
+            m_planSchedule(*this, link, keyPhrase);
+    }
+}
+
+void TScraper::cleanup(End& end)
+{
+    // On every kind of end: the table closed, the client released, the front
+    // end unlocked and the log saved.
+    try {
+        if (m_table.isOpen())
+            m_table.ClosePositionsTable();
+    } catch (...) {
+        reportRunFailure(platform::currentFailureMessage());
+        if (end == End::Completed)
+            end = End::Failed;
+    }
+    const long connections = localhttp ? localhttp->connectionsMade() : 0;
+    {
+        std::lock_guard lock(m_endMutex);
+        m_connections = connections;
+    }
+    localhttp.reset();
+    sslcontext.reset();
+    CursorHourGlass = false;
+    ToggleBusy();
+    m_planLinks.clear();
+}
+
+void TScraper::reportRunFailure(const QString& message)
+{
+    reportResult(u"ERROR_"_s + message);
+}
+
+// ---- Reporting operations -------------------------------------------------
+
+void TScraper::AppendLog()
+{
+    const QString text = LogMessageText;
+    m_frontEnd.invoke([this, &text] { m_frontEnd.addLogLine(logLine(text)); });
+}
+
+void TScraper::ShowProgress()
+{
+    const qint32 position = ProgressBarPosition;
+    const qint32 maximum = ProgressBarMax;
+    m_frontEnd.invoke([this, position, maximum] { m_frontEnd.setProgress(position, maximum); });
+}
+
+void TScraper::ToggleBusy()
+{
+    if (CursorHourGlass) {
+        m_frontEnd.invoke([this] {
+            m_frontEnd.clearLog();
+            m_frontEnd.addLogLine(logLine(u"Начинаем работу."_s));
+            m_frontEnd.setInputsEnabled(false);
+        });
+        return;
+    }
+    const QString folder = m_settings.folder;
+    m_frontEnd.invoke([this, &folder] {
+        const QString name = LogFileName(platform::SignedTickCount());
+        m_frontEnd.addLogLine(logLine(u"Работа завершена, лог записан в "_s + name));
+        const platform::Outcome<> written = WriteLogFile(folder + name, m_frontEnd.logLines());
+        if (!written)
+            m_frontEnd.addLogLine(logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s +
+                                          written.error()));
+        m_frontEnd.setInputsEnabled(true);
+    });
+}
+
+void TScraper::ReportFinish()
+{
+    const QString text = result.contains(u"ERROR"_s) ? u"Ошибка: "_s + result : u"Сбор данных завершен"_s;
+    m_frontEnd.invoke([this, &text] { m_frontEnd.addLogLine(logLine(text)); });
+}
+
+// ---- Request primitives -----------------------------------------------------
+
+void TScraper::holdPoint()
+{
+    std::unique_lock lock(m_gateMutex);
+    m_gateChanged.wait(lock, [this] { return !m_held || m_terminated.load(); });
+}
+
+void TScraper::sleepUnlessTerminated(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_gateMutex);
+    m_gateChanged.wait_for(lock, duration, [this] { return m_terminated.load(); });
+}
+
+void TScraper::WaitInterval()
+{
+    const quint32 interval = IntervalMs(m_controls.intervalSeconds);
+    for (;;) {
+        holdPoint();
+        if (isTerminated())
+            break;
+        // The first request of a run is not delayed.
+        if (!m_requestDone || ElapsedMs(platform::TickCount(), LastRequestTick) >= interval)
+            break;
+        sleepUnlessTerminated(kWaitStep);
+    }
+    if (isTerminated())
+        throw RunStopped{};
+}
+
+QString TScraper::PacedFetch(const QString& url, const QString& logPrefix)
+{
+    WaitInterval();
+    AppendLog(logPrefix + url);
+    QString page;
+    try {
+        page = FetchPage(url);
+    } catch (const platform::Failure&) {
+        if (isTerminated())
+            throw RunStopped{};
+        throw;
+    }
+    if (isTerminated())
+        throw RunStopped{};
+    LastRequestTick = platform::TickCount();
+    m_requestDone = true;
+    return page;
+}
+
+QString TScraper::FetchPage(const QString& url)
+{
+    holdPoint();
+    // Only abandon() cuts a request short: the run is closing, not failing.
+    if (!localhttp->get(url))
+        throw RunStopped{};
+    holdPoint();
+    return QString::fromUtf8(localhttp->body());
+}
+
+const QByteArray& TScraper::lastBody() const
+{
+    static const QByteArray kNone;
+    return localhttp ? localhttp->body() : kNone;
+}
+
+long TScraper::lastStatus() const
+{
+    return localhttp ? localhttp->status() : 0;
+}
+
+void TScraper::pauseAfterFailure()
+{
+    sleepUnlessTerminated(std::chrono::milliseconds(m_settings.retryPauseMs));
+}
+
+// ---- The rest of RunContext ---------------------------------------------
+
+void TScraper::AppendLog(const QString& message)
+{
+    LogMessageText = message;
+    AppendLog();
+}
+
+void TScraper::reportResult(const QString& text)
+{
+    result = text;
+    ReportFinish();
+}
+
+void TScraper::stepProgress()
+{
+    ++ProgressBarPosition;
+    ShowProgress();
+}
+
+output::PositionsTable& TScraper::table()
+{
+    return m_table;
+}
+
+void TScraper::setPositionsWritten()
+{
+    PositionsWritten = true;
+}
+
+const ControlSnapshot& TScraper::controls() const
+{
+    return m_controls;
+}
+
+const RunSettings& TScraper::settings() const
+{
+    return m_settings;
+}
+
+}  // namespace harvest

@@ -1,0 +1,27 @@
+#include "harvest/seam/RetryLoop.h"
+
+#include "harvest/seam/RunContext.h"
+#include "harvest/seam/RunEvents.h"
+#include "platform/Failure.h"
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+void RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block)
+{
+    for (int attempt = 1; attempt <= kBlockAttempts; ++attempt) {
+        try {
+            block();
+            return;
+        } catch (const platform::Failure& failure) {
+            run.reportResult(u"ERROR "_s + keyPhrase + u": "_s + failure.message());
+        }
+        run.pauseAfterFailure();
+        // The pause is a wait: a stop during it ends the run at once.
+        if (run.isTerminated())
+            throw RunStopped{};
+    }
+}
+
+}  // namespace harvest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace harvest {
+
+class RunContext;
+
+// How many times a request block is tried: the first attempt and ten more.
+inline constexpr int kBlockAttempts = 11;
+
+// Runs block until an attempt completes without a platform::Failure, at most
+// kBlockAttempts times. Each failed attempt is reported through the run as
+// "ERROR " + keyPhrase + ": " + the failure's message and followed by the run's
+// pause after a failure; a stop seen after that pause ends the run
+// (RunStopped). After the last failed attempt the caller goes on with whatever
+// the block left. The run's own ends (RunStopped, PortalUnderMaintenance) and
+// anything that is not a platform::Failure pass through untouched.
+void RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block);
+
+}  // namespace harvest

@@ -1,0 +1,39 @@
+#include "harvest/seam/RunSettings.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QUrl>
+
+namespace {
+
+QString fromEnv(const char* name, const char* buildValue)
+{
+    const QByteArray value = qgetenv(name);
+    if (!value.isEmpty())
+        return QString::fromLocal8Bit(value);
+    return QString::fromUtf8(buildValue);
+}
+
+}  // namespace
+
+namespace harvest {
+
+RunSettings RunSettings::fromEnvironment()
+{
+    RunSettings s;
+    s.portalBase = fromEnv("PLAN_HARVESTER_PORTAL", PH_PORTAL_BASE_URL);
+    while (s.portalBase.endsWith(QLatin1Char('/')))
+        s.portalBase.chop(1);
+    s.caFile = fromEnv("PLAN_HARVESTER_CA_FILE", PH_PORTAL_CA_FILE);
+    const QByteArray pass = qgetenv("PLAN_HARVESTER_KEY_PASSPHRASE");
+    s.keyPassphrase = pass.isEmpty() ? QByteArray(PH_TLS_KEY_PASSPHRASE) : pass;
+    s.folder = platform::ProgramFolder();
+    return s;
+}
+
+QString RunSettings::portalHost() const
+{
+    return QUrl(portalBase).host();
+}
+
+}  // namespace harvest

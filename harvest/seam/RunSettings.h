@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace harvest {
+
+// Settings of a run that do not come from the window's controls.
+struct RunSettings {
+    // Portal base address: scheme and host, no trailing slash.
+    QString portalBase;
+    // Trust store (PEM) for the portal's certificate; empty: the system's store.
+    QString caFile;
+    // Pass phrase of the client key "01key.pem". Never logged or shown.
+    QByteArray keyPassphrase;
+    // Where "proxy.txt" is read and the table, workbook, print-form copies and
+    // log file are written; ends with '/'.
+    QString folder;
+
+    // Seconds without any activity after which a request fails.
+    int inactivityTimeoutSeconds = 120;
+    // Pause after a failed attempt of a request block (tests shorten it).
+    int retryPauseMs = 1000;
+    // Make the workbook at the end of a run that wrote positions.
+    bool makeWorkbook = true;
+    // Open the workbook with the desktop shell once it is saved.
+    bool openWorkbook = true;
+
+    // The build's settings, each overridden by its environment variable when set:
+    // PLAN_HARVESTER_PORTAL, PLAN_HARVESTER_CA_FILE, PLAN_HARVESTER_KEY_PASSPHRASE.
+    // folder is the program's folder.
+    static RunSettings fromEnvironment();
+
+    // The host name of portalBase, for the window's caption.
+    QString portalHost() const;
+};
+
+}  // namespace harvest

@@ -1,0 +1,141 @@
+#include "harvest/search/RegistrySearch.h"
+
+#include "harvest/search/PlanLinks.h"
+#include "harvest/search/ResultPage.h"
+#include "harvest/seam/RunContext.h"
+#include "harvest/seam/RunEvents.h"
+#include "harvest/search/SearchUrls.h"
+#include "platform/Failure.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+constexpr long kMaintenanceStatus = 434;
+
+// One key phrase's walk over the result pages.
+class KeyPhraseSearch {
+public:
+    KeyPhraseSearch(RunContext& run, const QString& keyPhrase, PlanLinks& planLinks)
+        : m_run(run), m_key(keyPhrase), m_links(planLinks), m_base(run.settings().portalBase)
+    {
+    }
+
+    void search()
+    {
+        m_url = FirstSearchUrl(m_base, m_key, m_run.controls());
+        m_requested.insert(u"1"_s);
+        m_run.AppendLog(u"\r\nДелаем поиск по ключевой фразе <"_s + m_key + u">"_s);
+        do {
+            pageStep();
+        } while (!m_nextPage.isEmpty());
+        m_run.AppendLog(u"Поиск по ключевой фразе <"_s + m_key + u"> завершен, найдено "_s +
+                        QString::number(m_links.size()) + u" уникальных планов."_s);
+    }
+
+private:
+    void pageStep()
+    {
+        QString page;
+        try {
+            page = m_run.PacedFetch(m_url, u"Загружаем ссылку "_s);
+        } catch (const platform::Failure& failure) {
+            pageFailed(failure);
+            return;
+        }
+        m_failures = 0;
+        readPage(page);
+    }
+
+    void pageFailed(const platform::Failure& failure)
+    {
+        if (m_run.lastStatus() == kMaintenanceStatus) {
+            m_run.reportResult(u"ERROR На сайте проводятся работы, повторите сбор позже."_s);
+            throw PortalUnderMaintenance{};
+        }
+        m_run.reportResult(u"ERROR "_s + m_key + u": "_s + failure.message());
+        // A failed first page leaves no next page: the search ends here. A later
+        // page is requested again, after a pause, a bounded number of times.
+        if (m_nextPage.isEmpty())
+            return;
+        ++m_failures;
+        m_run.pauseAfterFailure();
+        if (m_failures >= kPageAttempts) {
+            m_run.AppendLog(m_key + u": страница "_s + m_nextPage + u" не загрузилась за "_s +
+                            QString::number(kPageAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
+            m_nextPage.clear();
+        }
+    }
+
+    void readPage(const QString& page)
+    {
+        QString rest = page;
+        const ResultCount count = ReadResultCount(page);
+        switch (count.kind) {
+            case ResultCount::Kind::NoResults:
+                m_run.AppendLog(m_key + u": Поиск не дал результатов"_s);
+                break;
+            case ResultCount::Kind::NoAnswer:
+                m_run.AppendLog(m_key + u": не найден нужный ответ сайта!"_s);
+                break;
+            case ResultCount::Kind::NoCountText:
+                break;
+            case ResultCount::Kind::Count:
+                if (m_url.contains(u"pageNumber=1&"_s))
+                    m_run.AppendLog(m_key + u": нашлось "_s + count.text + u" записей"_s);
+                rest = collectLinks(page);
+                break;
+        }
+        paginate(rest);
+    }
+
+    QString collectLinks(const QString& page)
+    {
+        EntryLinks entries = CutEntryLinks(page, m_base);
+        for (const QString& link : std::as_const(entries.links)) {
+            if (!m_links.add(link))
+                m_run.AppendLog(u"Повтор плана "_s + link);
+        }
+        m_run.AppendLog(u"На данный момент найдено планов: "_s + QString::number(m_links.size()));
+        return std::move(entries.rest);
+    }
+
+    void paginate(const QString& rest)
+    {
+        m_nextPage.clear();
+        const std::optional<QString> next = NextPageNumber(rest);
+        if (!next)
+            return;
+        if (!next->isEmpty() && m_requested.contains(*next)) {
+            m_run.AppendLog(m_key + u": страница "_s + *next +
+                            u" уже загружалась, поиск по ключевой фразе прекращен"_s);
+            return;
+        }
+        m_nextPage = *next;
+        m_requested.insert(m_nextPage);
+        m_run.AppendLog(m_key + u": загружаем страницу "_s + m_nextPage);
+        m_url = NextSearchUrl(m_base, m_key, m_run.controls(), m_nextPage);
+    }
+
+    RunContext& m_run;
+    const QString& m_key;
+    PlanLinks& m_links;
+    const QString m_base;
+    QString m_url;       // SearchUrl
+    QString m_nextPage;  // NextPageNumber
+    QSet<QString> m_requested;
+    int m_failures = 0;  // failed requests of the current later page in a row
+};
+
+}  // namespace
+
+void searchKeyPhrase(RunContext& run, const QString& keyPhrase, PlanLinks& planLinks)
+{
+    KeyPhraseSearch(run, keyPhrase, planLinks).search();
+}
+
+}  // namespace harvest

@@ -1,0 +1,84 @@
+#include "harvest/seam/RetryLoop.h"
+
+#include "harvest/seam/RunEvents.h"
+#include "platform/Failure.h"
+#include "tests/support/FakeRun.h"
+#include "tests/support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kKey = u" 7530000048"_s;
+
+// A block that fails its first `failures` attempts and then succeeds.
+struct Block {
+    int failures = 0;
+    int attempts = 0;
+
+    void operator()()
+    {
+        ++attempts;
+        if (attempts <= failures)
+            throw platform::Failure(u"Service Unavailable"_s);
+    }
+};
+
+struct RetryCase {
+    const char* name;
+    int failures;       // of the block before it succeeds
+    int attempts;       // made in all
+    int pauses;         // after the failed attempts
+};
+
+class RetryLoopTest : public testing::TestWithParam<RetryCase> {};
+
+TEST_P(RetryLoopTest, ReportsAndPausesAfterEachFailedAttempt)
+{
+    testsupport::FakeRun run;
+    Block block{GetParam().failures};
+    harvest::RetryLoop(run, kKey, [&] { block(); });
+
+    EXPECT_EQ(block.attempts, GetParam().attempts);
+    EXPECT_EQ(run.pauses(), GetParam().pauses);
+    // Every failed attempt is one error line with the key phrase as it stands.
+    const QStringList expected(GetParam().pauses, u"Ошибка: ERROR  7530000048: Service Unavailable"_s);
+    EXPECT_EQ(run.log(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetryLoopTest,
+    testing::Values(RetryCase{"FirstAttemptSucceeds", 0, 1, 0}, RetryCase{"ThirdAttemptSucceeds", 2, 3, 2},
+                    RetryCase{"LastAttemptSucceeds", 10, 11, 10},
+                    // After the eleventh failure the caller goes on; that attempt is paused after too.
+                    RetryCase{"ElevenFailuresGiveUp", 11, 11, 11}, RetryCase{"NeverTriedMoreThanEleven", 50, 11, 11}),
+    [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+TEST(RetryLoopStopTest, StopDuringThePauseEndsTheRun)
+{
+    testsupport::FakeRun run;
+    run.stopAtPause(2);
+    Block block{5};
+    EXPECT_THROW(harvest::RetryLoop(run, kKey, [&] { block(); }), harvest::RunStopped);
+    EXPECT_EQ(block.attempts, 2);
+    EXPECT_EQ(run.log().size(), 2);
+}
+
+TEST(RetryLoopStopTest, TheRunsOwnEndsPassThroughWithoutARetry)
+{
+    testsupport::FakeRun run;
+    int attempts = 0;
+    EXPECT_THROW(harvest::RetryLoop(run, kKey,
+                                    [&] {
+                                        ++attempts;
+                                        throw harvest::PortalUnderMaintenance{};
+                                    }),
+                 harvest::PortalUnderMaintenance);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(run.pauses(), 0);
+    EXPECT_TRUE(run.log().isEmpty());
+}
+
+}  // namespace

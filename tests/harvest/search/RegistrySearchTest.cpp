@@ -1,0 +1,203 @@
+#include "harvest/search/RegistrySearch.h"
+
+#include "harvest/search/PlanLinks.h"
+#include "harvest/search/SearchUrls.h"
+#include "harvest/seam/RunEvents.h"
+#include "tests/support/FakeRun.h"
+#include "tests/support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using testsupport::FakeRun;
+
+namespace {
+
+const QString kKey = u"7530000048"_s;
+
+QString entry(const QString& href)
+{
+    return u"<div class=\"search-registry-entry-block box-shadow-search-input\">"
+           u"<div class=\"registry-entry__header-mid__number\"><a href=\""_s +
+           href + u"\">№</a></div></div>"_s;
+}
+
+// A result page as the portal sends it: the count, the entry blocks and, when
+// next is given, a paginator whose item after the active one goes to next.
+QString resultPage(const QString& count, const QStringList& hrefs, std::optional<QString> next = std::nullopt)
+{
+    QString page = u"<html><div class=\"search-results__total\">"_s + count + u" записей</div>"_s;
+    for (const QString& href : hrefs)
+        page += entry(href);
+    if (next) {
+        page +=
+            u"<ul class=\"pages\"><li class=\"page\"><a class=\"page__link page__link_active\">x</a></li>"
+            u"<li class=\"page\"><a onclick=\"goToPage("_s +
+            *next + u")\">n</a></li></ul><img src=\"/img/arrow-prime.svg\">"_s;
+    }
+    return page + u"</html>"_s;
+}
+
+class RegistrySearchTest : public testing::Test {
+protected:
+    QString firstUrl() const { return harvest::FirstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
+    QString pageUrl(const QString& n) const
+    {
+        return harvest::NextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
+    }
+    void search() { harvest::searchKeyPhrase(run, kKey, links); }
+
+    testsupport::FakeRun run;
+    harvest::PlanLinks links;
+};
+
+TEST_F(RegistrySearchTest, WalksEveryPageAndKeepsEachPlanOnce)
+{
+    run.setScript({
+        FakeRun::page(resultPage(
+            u"5"_s, {u"/epz/a?guid=AB&amp;r=1"_s, u"/epz/b?plan-number=7"_s, u"/EPZ/A?GUID=ab&amp;R=1"_s}, u"2"_s)),
+        FakeRun::page(resultPage(u"5"_s, {u"/epz/b?plan-number=7"_s, u"https://elsewhere.test/c?guid=C"_s})),
+    });
+    search();
+
+    EXPECT_EQ(links.links(),
+              (QStringList{u"https://portal.test/epz/a?guid=AB&r=1"_s, u"https://portal.test/epz/b?plan-number=7"_s,
+                           u"https://elsewhere.test/c?guid=C"_s}));
+    const QStringList expected = {
+        u"\r\nДелаем поиск по ключевой фразе <7530000048>"_s,
+        u"Загружаем ссылку "_s + firstUrl(),
+        u"7530000048: нашлось 5 записей"_s,
+        u"Повтор плана https://portal.test/EPZ/A?GUID=ab&R=1"_s,
+        u"На данный момент найдено планов: 2"_s,
+        u"7530000048: загружаем страницу 2"_s,
+        u"Загружаем ссылку "_s + pageUrl(u"2"_s),
+        u"Повтор плана https://portal.test/epz/b?plan-number=7"_s,
+        u"На данный момент найдено планов: 3"_s,
+        u"Поиск по ключевой фразе <7530000048> завершен, найдено 3 уникальных планов."_s,
+    };
+    EXPECT_EQ(run.log(), expected);
+}
+
+TEST_F(RegistrySearchTest, NoResultsAndUnexpectedAnswersEndWithNothing)
+{
+    struct Case {
+        QString page;
+        QString line;
+    };
+    const Case cases[] = {
+        {u"<p>Поиск не дал результатов</p>"_s, u"7530000048: Поиск не дал результатов"_s},
+        {u"<html>Proxy error</html>"_s, u"7530000048: не найден нужный ответ сайта!"_s},
+    };
+    for (const Case& c : cases) {
+        testsupport::FakeRun fresh;
+        fresh.setScript({FakeRun::page(c.page)});
+        harvest::PlanLinks found;
+        harvest::searchKeyPhrase(fresh, kKey, found);
+        EXPECT_TRUE(found.isEmpty());
+        ASSERT_EQ(fresh.log().size(), 4);
+        EXPECT_EQ(fresh.log().at(2), c.line);
+        EXPECT_EQ(fresh.log().at(3), u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных планов."_s);
+    }
+}
+
+TEST_F(RegistrySearchTest, MaintenanceStatusEndsTheWholeRun)
+{
+    run.setScript({FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::fail(u"Unknown"_s, 434)});
+    EXPECT_THROW(search(), harvest::PortalUnderMaintenance);
+    EXPECT_EQ(run.log().last(), u"Ошибка: ERROR На сайте проводятся работы, повторите сбор позже."_s);
+    EXPECT_EQ(run.pauses(), 0);
+}
+
+TEST_F(RegistrySearchTest, FailedFirstPageEndsTheKeyPhraseAtOnce)
+{
+    run.setScript({FakeRun::fail(u"Not Found"_s, 404)});
+    search();
+    EXPECT_EQ(run.pacedUrls().size(), 1);
+    EXPECT_EQ(run.pauses(), 0);
+    EXPECT_EQ(run.log().mid(2), (QStringList{u"Ошибка: ERROR 7530000048: Not Found"_s,
+                                           u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных "
+                                           u"планов."_s}));
+}
+
+TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)
+{
+    run.setScript({
+        FakeRun::page(resultPage(u"3"_s, {u"/a?guid=1"_s}, u"2"_s)),
+        FakeRun::page(resultPage(u"3"_s, {u"/a?guid=2"_s}, u"3"_s)),
+        FakeRun::fail(u"Internal Server Error"_s, 500),
+        FakeRun::fail(u"Request aborted on timeout"_s, 0),
+        FakeRun::page(resultPage(u"3"_s, {u"/a?guid=3"_s})),
+    });
+    search();
+    EXPECT_EQ(run.pacedUrls(),
+              (QStringList{firstUrl(), pageUrl(u"2"_s), pageUrl(u"3"_s), pageUrl(u"3"_s), pageUrl(u"3"_s)}));
+    EXPECT_EQ(run.pauses(), 2);
+    EXPECT_EQ(links.size(), 3);
+    EXPECT_TRUE(run.log().contains(u"Ошибка: ERROR 7530000048: Internal Server Error"_s));
+    EXPECT_TRUE(run.log().contains(u"Ошибка: ERROR 7530000048: Request aborted on timeout"_s));
+}
+
+TEST_F(RegistrySearchTest, LaterPageThatKeepsFailingIsGivenUpAfterElevenAttempts)
+{
+    std::deque<FakeRun::Response> script = {
+        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=1"_s}, u"2"_s)),
+        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=2"_s}, u"3"_s))};
+    for (int i = 0; i < 11; ++i)
+        script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
+    run.setScript(script);
+    search();
+
+    EXPECT_EQ(run.pacedUrls().size(), 2 + 11);
+    EXPECT_EQ(run.pacedUrls().count(pageUrl(u"3"_s)), 11);
+    EXPECT_EQ(run.pauses(), 11);
+    EXPECT_EQ(run.log().count(u"Ошибка: ERROR 7530000048: Bad Gateway"_s), 11);
+    EXPECT_EQ(links.size(), 2);
+    ASSERT_GE(run.log().size(), 2);
+    EXPECT_EQ(run.log().at(run.log().size() - 2),
+              u"7530000048: страница 3 не загрузилась за 11 попыток, поиск по ключевой фразе прекращен"_s);
+    EXPECT_EQ(run.log().last(), u"Поиск по ключевой фразе <7530000048> завершен, найдено 2 уникальных планов."_s);
+}
+
+TEST_F(RegistrySearchTest, PaginatorPointingBackEndsTheKeyPhrase)
+{
+    run.setScript({FakeRun::page(resultPage(u"4"_s, {u"/a?guid=1"_s}, u"2"_s)),
+                  FakeRun::page(resultPage(u"4"_s, {u"/a?guid=2"_s}, u"1"_s))});
+    search();
+    EXPECT_EQ(run.pacedUrls().size(), 2);
+    EXPECT_EQ(links.size(), 2);
+    EXPECT_TRUE(run.log().contains(u"7530000048: страница 1 уже загружалась, поиск по ключевой фразе прекращен"_s));
+    EXPECT_FALSE(run.log().contains(u"7530000048: загружаем страницу 1"_s));
+}
+
+TEST_F(RegistrySearchTest, PaginatorItemWithoutNumberEndsAfterThisPage)
+{
+    QString page = resultPage(u"1"_s, {u"/a?guid=1"_s}, u"X"_s);
+    page.replace(u"goToPage(X)"_s, u"nothing"_s);
+    run.setScript({FakeRun::page(page)});
+    search();
+    EXPECT_EQ(run.pacedUrls().size(), 1);
+    EXPECT_TRUE(run.log().contains(u"7530000048: загружаем страницу "_s));
+}
+
+TEST_F(RegistrySearchTest, StopPassesThrough)
+{
+    run.setScript({FakeRun::page(resultPage(u"2"_s, {u"/a?guid=1"_s}, u"2"_s)), FakeRun::stopHere()});
+    EXPECT_THROW(search(), harvest::RunStopped);
+    EXPECT_EQ(links.size(), 1);
+}
+
+TEST(PlanLinksTest, IgnoresLetterCaseAndKeepsFirstOrder)
+{
+    harvest::PlanLinks links;
+    EXPECT_TRUE(links.add(u"https://p.test/Plan?guid=ÄB"_s));
+    EXPECT_TRUE(links.add(u"https://p.test/other"_s));
+    EXPECT_FALSE(links.add(u"HTTPS://P.TEST/plan?GUID=äb"_s));
+    EXPECT_EQ(links.links(), (QStringList{u"https://p.test/Plan?guid=ÄB"_s, u"https://p.test/other"_s}));
+    links.clear();
+    EXPECT_TRUE(links.isEmpty());
+    EXPECT_TRUE(links.add(u"https://p.test/other"_s));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "tests/support/Files.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace testsupport {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList filesIn(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+QList<QByteArray> tableLines(const QString& path)
+{
+    QByteArray bytes = readFile(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!bytes.endsWith("\r\n"))
+        return {};
+    bytes.chop(2);
+    bytes.replace("\r\n", "\n");
+    return bytes.split('\n');
+}
+
+}  // namespace testsupport

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading and writing the files a test makes or looks at.
+namespace testsupport {
+
+// The bytes of the file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// Replaces the file with bytes; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The names of the files in folder that match pattern ("data*.csv"), by name.
+QStringList filesIn(const QString& folder, const QString& pattern);
+// The lines of a positions table file without its byte-order mark and line
+// ends; empty when the file does not end with a whole line (CR LF).
+QList<QByteArray> tableLines(const QString& path);
+
+}  // namespace testsupport
