@@ -9,7 +9,7 @@ namespace cli {
 namespace {
 
 // A whole number written with digits only (no sign, no blanks), at most max.
-std::optional<int> WholeNumber(QStringView text, int max)
+std::optional<int> wholeNumber(QStringView text, int max)
 {
     if (text.isEmpty() || text.size() > 9)
         return std::nullopt;
@@ -25,13 +25,13 @@ std::optional<int> WholeNumber(QStringView text, int max)
 }
 
 // "FROM-TO" or a single "YEAR"; a failure says why not.
-platform::Outcome<> ParseYears(const QString& text, Options& options)
+platform::Outcome<> parseYears(const QString& text, Options& options)
 {
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QStringView from = dash < 0 ? QStringView(text) : QStringView(text).left(dash);
     const QStringView to = dash < 0 ? QStringView(text) : QStringView(text).mid(dash + 1);
-    const std::optional<int> yearFrom = WholeNumber(from, kMaxYear);
-    const std::optional<int> yearTo = WholeNumber(to, kMaxYear);
+    const std::optional<int> yearFrom = wholeNumber(from, kMaxYear);
+    const std::optional<int> yearTo = wholeNumber(to, kMaxYear);
     if (!yearFrom || !yearTo) {
         return platform::failed(
             u"--years: expected FROM-TO or YEAR, years from 0 to %1 (e.g. 2024-2026), not \"%2\""_s.arg(kMaxYear).arg(
@@ -44,9 +44,9 @@ platform::Outcome<> ParseYears(const QString& text, Options& options)
     return {};
 }
 
-platform::Outcome<> ParseInterval(const QString& text, Options& options)
+platform::Outcome<> parseInterval(const QString& text, Options& options)
 {
-    const std::optional<int> seconds = WholeNumber(text, kMaxIntervalSeconds);
+    const std::optional<int> seconds = wholeNumber(text, kMaxIntervalSeconds);
     if (!seconds) {
         return platform::failed(
             u"--interval: expected whole seconds from 0 to %1, not \"%2\""_s.arg(kMaxIntervalSeconds).arg(text));
@@ -74,7 +74,7 @@ constexpr OptionSpec kOptions[] = {
     {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
 };
 
-const OptionSpec* FindOption(QStringView name)
+const OptionSpec* findOption(QStringView name)
 {
     for (const OptionSpec& spec : kOptions) {
         if (name == spec.name)
@@ -84,7 +84,7 @@ const OptionSpec* FindOption(QStringView name)
 }
 
 // Applies a flag option; returns false when the option ends the parse (help, version).
-bool ApplyFlag(QStringView name, Options& options)
+bool applyFlag(QStringView name, Options& options)
 {
     if (name == u"--no-structured")
         options.structured = false;
@@ -107,12 +107,12 @@ bool ApplyFlag(QStringView name, Options& options)
     return options.action == Options::Action::Run;
 }
 
-platform::Outcome<> ApplyValue(QStringView name, const QString& value, Options& options)
+platform::Outcome<> applyValue(QStringView name, const QString& value, Options& options)
 {
     if (name == u"--years")
-        return ParseYears(value, options);
+        return parseYears(value, options);
     if (name == u"--interval")
-        return ParseInterval(value, options);
+        return parseInterval(value, options);
     if (value.isEmpty())
         return platform::failed(name.toString() + u": the value is empty"_s);
     if (name == u"--keys")
@@ -126,7 +126,7 @@ platform::Outcome<> ApplyValue(QStringView name, const QString& value, Options& 
 
 }  // namespace
 
-platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int currentYear)
+platform::Outcome<Options> parseCommandLine(const QStringList& arguments, int currentYear)
 {
     Options options;
     options.yearFrom = currentYear - 1;
@@ -146,14 +146,14 @@ platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int cu
         // "--name=value" carries its value; a short option never does.
         const qsizetype equals = argument.startsWith(u"--"_s) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QStringView name = equals < 0 ? QStringView(argument) : QStringView(argument).left(equals);
-        const OptionSpec* spec = FindOption(name);
+        const OptionSpec* spec = findOption(name);
         if (spec == nullptr)
             return platform::failed(u"unknown option "_s + name.toString());
 
         if (spec->kind == Kind::Flag) {
             if (equals >= 0)
                 return platform::failed(name.toString() + u" takes no value"_s);
-            if (!ApplyFlag(name, options))
+            if (!applyFlag(name, options))
                 return options;
             continue;
         }
@@ -166,14 +166,14 @@ platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int cu
         } else {
             return platform::failed(name.toString() + u" needs a value"_s);
         }
-        const platform::Outcome<> applied = ApplyValue(name, value, options);
+        const platform::Outcome<> applied = applyValue(name, value, options);
         if (!applied)
             return platform::failed(applied.error());
     }
     return options;
 }
 
-QString HelpText()
+QString helpText()
 {
     return uR"(Usage: plan-harvester-cli [options] [KEY_PHRASE ...]
 

@@ -40,10 +40,10 @@ struct Options {
 // planning years. Options take their value as the next argument or
 // after '=' ("--dir=out"); "--" ends the options, so that a key phrase may
 // begin with '-'.
-platform::Outcome<Options> ParseCommandLine(const QStringList& arguments, int currentYear);
+platform::Outcome<Options> parseCommandLine(const QStringList& arguments, int currentYear);
 
 // The text of --help.
-QString HelpText();
+QString helpText();
 
 // Largest values accepted for the planning years and the interval.
 inline constexpr int kMaxYear = 9999;

@@ -14,7 +14,7 @@ enum ExitStatus : int {
 };
 
 // The status for how a run ended. A run that never reached its end counts as failed.
-constexpr int ExitStatusFor(harvest::TScraper::End end)
+constexpr int exitStatusFor(harvest::TScraper::End end)
 {
     switch (end) {
         case harvest::TScraper::End::Completed:

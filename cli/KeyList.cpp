@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace cli {
 
-platform::Outcome<QStringList> ReadListFile(const QString& path)
+platform::Outcome<QStringList> readListFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -20,10 +20,10 @@ platform::Outcome<QStringList> ReadListFile(const QString& path)
     return platform::textFileLines(bytes);
 }
 
-bool IsBlankList(const QStringList& lines)
+bool isBlankList(const QStringList& lines)
 {
     for (const QString& line : lines) {
-        if (!markup::TrimControls(line).isEmpty())
+        if (!markup::trimControls(line).isEmpty())
             return false;
     }
     return true;

@@ -14,10 +14,10 @@ namespace cli {
 // the system's 8-bit code page, or Windows-1251 when the bytes are not valid
 // UTF-8; lines end at CR LF, CR or LF; a line break at the very end adds no
 // line. A failure says why the file cannot be read.
-platform::Outcome<QStringList> ReadListFile(const QString& path);
+platform::Outcome<QStringList> readListFile(const QString& path);
 
 // True when no line holds anything but blanks and control characters: the
 // window then starts no run.
-bool IsBlankList(const QStringList& lines);
+bool isBlankList(const QStringList& lines);
 
 }  // namespace cli

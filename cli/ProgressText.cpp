@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace cli {
 
-QString ProgressLine(int position, int maximum, int width)
+QString progressLine(int position, int maximum, int width)
 {
     const int cells = qMax(0, width);
     const int top = qMax(0, maximum);

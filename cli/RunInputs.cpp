@@ -9,10 +9,10 @@ namespace cli {
 namespace {
 
 // Appends the lines of each file; a failure names the file that cannot be read.
-platform::Outcome<> AppendFiles(const QStringList& paths, const QString& what, QStringList& lines)
+platform::Outcome<> appendFiles(const QStringList& paths, const QString& what, QStringList& lines)
 {
     for (const QString& path : paths) {
-        const platform::Outcome<QStringList> fileLines = ReadListFile(path);
+        const platform::Outcome<QStringList> fileLines = readListFile(path);
         if (!fileLines)
             return platform::failed(u"cannot read the %1 file \"%2\": %3"_s.arg(what, path, fileLines.error()));
         lines += fileLines.value();
@@ -22,7 +22,7 @@ platform::Outcome<> AppendFiles(const QStringList& paths, const QString& what, Q
 
 }  // namespace
 
-harvest::ControlSnapshot FilterSnapshot(const Options& options)
+harvest::ControlSnapshot filterSnapshot(const Options& options)
 {
     harvest::ControlSnapshot controls;
     controls.structured = options.structured;
@@ -37,13 +37,13 @@ harvest::ControlSnapshot FilterSnapshot(const Options& options)
     return controls;
 }
 
-platform::Outcome<harvest::ControlSnapshot> RunSnapshot(const Options& options)
+platform::Outcome<harvest::ControlSnapshot> runSnapshot(const Options& options)
 {
-    harvest::ControlSnapshot controls = FilterSnapshot(options);
+    harvest::ControlSnapshot controls = filterSnapshot(options);
     controls.keyLines = options.keyPhrases;
-    if (const platform::Outcome<> keys = AppendFiles(options.keyFiles, u"key"_s, controls.keyLines); !keys)
+    if (const platform::Outcome<> keys = appendFiles(options.keyFiles, u"key"_s, controls.keyLines); !keys)
         return platform::failed(keys.error());
-    if (const platform::Outcome<> subjects = AppendFiles(options.subjectFiles, u"subjects"_s, controls.subjectLines);
+    if (const platform::Outcome<> subjects = appendFiles(options.subjectFiles, u"subjects"_s, controls.subjectLines);
         !subjects)
         return platform::failed(subjects.error());
     return controls;

@@ -12,7 +12,7 @@ namespace {
 std::atomic<int> g_signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnStopSignal(int)
+extern "C" void onStopSignal(int)
 {
     if (g_signals.fetch_add(1) >= 1)
         std::_Exit(StopSignals::kImmediateExitStatus);
@@ -25,11 +25,11 @@ StopSignals::StopSignals()
     g_signals.store(0);
     // A process started with Ctrl+C ignored (in the background, under nohup)
     // keeps ignoring it.
-    if (std::signal(SIGINT, OnStopSignal) == SIG_IGN) {
+    if (std::signal(SIGINT, onStopSignal) == SIG_IGN) {
         std::signal(SIGINT, SIG_IGN);
         m_intIgnored = true;
     }
-    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGTERM, onStopSignal);
 }
 
 StopSignals::~StopSignals()

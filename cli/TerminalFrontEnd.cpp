@@ -43,7 +43,7 @@ void TerminalFrontEnd::setProgress(int position, int maximum)
 void TerminalFrontEnd::addStopLine()
 {
     std::lock_guard lock(m_drawMutex);
-    addLogLine(platform::LogTimestamp() + u": Останавливаем работу"_s);
+    addLogLine(platform::logTimestamp() + u": Останавливаем работу"_s);
     setProgress(0, progressMaximum());
 }
 
@@ -67,7 +67,7 @@ void TerminalFrontEnd::drawBar()
 {
     if (!m_barShown)
         return;
-    const QByteArray text = cli::ProgressLine(progressPosition(), progressMaximum(), kBarCells).toLocal8Bit();
+    const QByteArray text = cli::progressLine(progressPosition(), progressMaximum(), kBarCells).toLocal8Bit();
     std::fputs("\r", m_bar);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), m_bar);
     std::fputs("\033[K", m_bar);

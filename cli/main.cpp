@@ -30,27 +30,27 @@ const QString kProgram = u"plan-harvester-cli"_s;
 // How often the main thread looks for a stop signal.
 constexpr std::chrono::milliseconds kStopPoll{50};
 
-void Print(std::FILE* stream, const QString& text)
+void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
-int UsageFailure(const QString& message)
+int usageFailure(const QString& message)
 {
-    Print(stderr, kProgram + u": "_s + message + u"\nTry '"_s + kProgram + u" --help' for more information.\n"_s);
+    print(stderr, kProgram + u": "_s + message + u"\nTry '"_s + kProgram + u" --help' for more information.\n"_s);
     return cli::kUsage;
 }
 
 // The output folder, absolute, with '/' at its end. A missing folder is
 // created; when that fails the run still starts and reports the failure to
 // create its table in its own log (exit status 1), after a note here.
-QString OutputFolder(const QString& given)
+QString outputFolder(const QString& given)
 {
     const QString folder = QDir::cleanPath(QDir(given.isEmpty() ? u"."_s : given).absolutePath());
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        Print(stderr, kProgram + u": cannot create the folder \""_s + QDir::toNativeSeparators(folder) + u"\"\n"_s);
+        print(stderr, kProgram + u": cannot create the folder \""_s + QDir::toNativeSeparators(folder) + u"\"\n"_s);
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
@@ -58,7 +58,7 @@ QString OutputFolder(const QString& given)
 // only watches for stop signals: the run reports on its own thread, and its
 // end is learnt through the run's own wait (standard primitives), not through
 // an event loop.
-int Harvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet)
+int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet)
 {
     cli::TerminalFrontEnd frontEnd(stdout, platform::isTerminal(stderr) ? stderr : nullptr);
     frontEnd.setQuiet(quiet);
@@ -81,7 +81,7 @@ int Harvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings
     }
     run.wait();
     frontEnd.finish();
-    return cli::ExitStatusFor(run.runEnd());
+    return cli::exitStatusFor(run.runEnd());
 }
 
 }  // namespace
@@ -93,32 +93,32 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PH_VERSION));
 
     const platform::Outcome<cli::Options> parsed =
-        cli::ParseCommandLine(QCoreApplication::arguments().mid(1), QDate::currentDate().year());
+        cli::parseCommandLine(QCoreApplication::arguments().mid(1), QDate::currentDate().year());
     if (!parsed)
-        return UsageFailure(parsed.error());
+        return usageFailure(parsed.error());
     const cli::Options& options = parsed.value();
 
     switch (options.action) {
         case cli::Options::Action::Help:
-            Print(stdout, cli::HelpText());
+            print(stdout, cli::helpText());
             return cli::kCompleted;
         case cli::Options::Action::Version:
-            Print(stdout, kProgram + u" "_s + QCoreApplication::applicationVersion() + u"\n"_s);
+            print(stdout, kProgram + u" "_s + QCoreApplication::applicationVersion() + u"\n"_s);
             return cli::kCompleted;
         case cli::Options::Action::Run:
             break;
     }
 
-    const platform::Outcome<harvest::ControlSnapshot> controls = cli::RunSnapshot(options);
+    const platform::Outcome<harvest::ControlSnapshot> controls = cli::runSnapshot(options);
     if (!controls)
-        return UsageFailure(controls.error());
+        return usageFailure(controls.error());
     // As the window: a list without a phrase starts no run.
-    if (cli::IsBlankList(controls.value().keyLines))
-        return UsageFailure(harvest::emptyKeyListMessage());
+    if (cli::isBlankList(controls.value().keyLines))
+        return usageFailure(harvest::emptyKeyListMessage());
 
     harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
-    settings.folder = OutputFolder(options.folder);
+    settings.folder = outputFolder(options.folder);
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
-    return Harvest(controls.value(), settings, options.quiet);
+    return runHarvest(controls.value(), settings, options.quiet);
 }

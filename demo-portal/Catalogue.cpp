@@ -4,7 +4,7 @@ namespace portal::catalogue {
 
 const std::vector<Item>& items()
 {
-    static const std::vector<Item> list = {
+    static const std::vector<Item> kList = {
         {"26.20.11.110",
          "Компьютеры портативные массой не более 10 кг, такие как ноутбуки, планшетные компьютеры, карманные "
          "компьютеры",
@@ -89,12 +89,12 @@ const std::vector<Item>& items()
         {"86.90.19.190", "Услуги в области медицины прочие, не включенные в другие группировки", "86.90",
          "Оказание услуг по проведению медицинских осмотров работников", "792", "Человек", 1200, 4500, 20, 1500, false},
     };
-    return list;
+    return kList;
 }
 
 const std::vector<Region>& regions()
 {
-    static const std::vector<Region> list = {
+    static const std::vector<Region> kList = {
         {"75", "Забайкальский край", "76401000000", {"Чита", "Краснокаменск", "Борзя", "Нерчинск", "Шилка"}, "3022"},
         {"38", "Иркутская область", "25401000000", {"Иркутск", "Ангарск", "Братск", "Усолье-Сибирское"}, "3952"},
         {"03", "Республика Бурятия", "81401000000", {"Улан-Удэ", "Северобайкальск", "Гусиноозерск"}, "3012"},
@@ -105,12 +105,12 @@ const std::vector<Region>& regions()
         {"24", "Красноярский край", "04401000000", {"Красноярск", "Норильск", "Ачинск", "Канск"}, "391"},
         {"66", "Свердловская область", "65401000000", {"Екатеринбург", "Нижний Тагил", "Каменск-Уральский"}, "343"},
     };
-    return list;
+    return kList;
 }
 
 const std::vector<OrganisationPattern>& organisations()
 {
-    static const std::vector<OrganisationPattern> list = {
+    static const std::vector<OrganisationPattern> kList = {
         {"ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ", "ГБУЗ", "\"ГОРОДСКАЯ КЛИНИЧЕСКАЯ БОЛЬНИЦА № {n}\"",
          true, true},
         {"ГОСУДАРСТВЕННОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ", "ГУЗ", "\"ЦЕНТРАЛЬНАЯ РАЙОННАЯ БОЛЬНИЦА\" Г. {CITY}", false,
@@ -131,82 +131,82 @@ const std::vector<OrganisationPattern>& organisations()
          false},
         {"ГОСУДАРСТВЕННОЕ АВТОНОМНОЕ УЧРЕЖДЕНИЕ КУЛЬТУРЫ", "ГАУК", "\"ДРАМАТИЧЕСКИЙ ТЕАТР\" Г. {CITY}", true, true},
     };
-    return list;
+    return kList;
 }
 
 const std::vector<std::string>& maleSurnames()
 {
-    static const std::vector<std::string> list = {"Иванов",  "Петров",   "Сидоров", "Кузнецов", "Смирнов",
-                                                  "Попов",   "Васильев", "Соколов", "Михайлов", "Новиков",
-                                                  "Фёдоров", "Морозов",  "Волков",  "Алексеев", "Лебедев",
-                                                  "Семёнов", "Егоров",   "Павлов",  "Козлов",   "Степанов"};
-    return list;
+    static const std::vector<std::string> kList = {"Иванов",  "Петров",   "Сидоров", "Кузнецов", "Смирнов",
+                                                   "Попов",   "Васильев", "Соколов", "Михайлов", "Новиков",
+                                                   "Фёдоров", "Морозов",  "Волков",  "Алексеев", "Лебедев",
+                                                   "Семёнов", "Егоров",   "Павлов",  "Козлов",   "Степанов"};
+    return kList;
 }
 
 const std::vector<std::string>& maleFirstNames()
 {
-    static const std::vector<std::string> list = {"Александр", "Сергей",   "Андрей",  "Дмитрий", "Алексей", "Николай",
-                                                  "Игорь",     "Владимир", "Евгений", "Михаил",  "Олег",    "Юрий"};
-    return list;
+    static const std::vector<std::string> kList = {"Александр", "Сергей",   "Андрей",  "Дмитрий", "Алексей", "Николай",
+                                                   "Игорь",     "Владимир", "Евгений", "Михаил",  "Олег",    "Юрий"};
+    return kList;
 }
 
 const std::vector<std::string>& malePatronymics()
 {
-    static const std::vector<std::string> list = {"Александрович", "Сергеевич",  "Андреевич", "Дмитриевич",
-                                                  "Николаевич",    "Викторович", "Иванович",  "Петрович",
-                                                  "Владимирович",  "Юрьевич"};
-    return list;
+    static const std::vector<std::string> kList = {"Александрович", "Сергеевич",  "Андреевич", "Дмитриевич",
+                                                   "Николаевич",    "Викторович", "Иванович",  "Петрович",
+                                                   "Владимирович",  "Юрьевич"};
+    return kList;
 }
 
 const std::vector<std::string>& femaleSurnames()
 {
-    static const std::vector<std::string> list = {
+    static const std::vector<std::string> kList = {
         "Иванова",  "Петрова",  "Сидорова", "Кузнецова", "Смирнова",  "Попова",   "Васильева", "Соколова", "Михайлова",
         "Новикова", "Фёдорова", "Морозова", "Волкова",   "Алексеева", "Лебедева", "Семёнова",  "Егорова",  "Павлова"};
-    return list;
+    return kList;
 }
 
 const std::vector<std::string>& femaleFirstNames()
 {
-    static const std::vector<std::string> list = {"Елена", "Ольга", "Наталья", "Татьяна",   "Ирина",   "Светлана",
-                                                  "Мария", "Анна",  "Юлия",    "Екатерина", "Людмила", "Галина"};
-    return list;
+    static const std::vector<std::string> kList = {"Елена", "Ольга", "Наталья", "Татьяна",   "Ирина",   "Светлана",
+                                                   "Мария", "Анна",  "Юлия",    "Екатерина", "Людмила", "Галина"};
+    return kList;
 }
 
 const std::vector<std::string>& femalePatronymics()
 {
-    static const std::vector<std::string> list = {"Александровна", "Сергеевна",  "Андреевна", "Дмитриевна",
-                                                  "Николаевна",    "Викторовна", "Ивановна",  "Петровна",
-                                                  "Владимировна",  "Юрьевна"};
-    return list;
+    static const std::vector<std::string> kList = {"Александровна", "Сергеевна",  "Андреевна", "Дмитриевна",
+                                                   "Николаевна",    "Викторовна", "Ивановна",  "Петровна",
+                                                   "Владимировна",  "Юрьевна"};
+    return kList;
 }
 
 const std::vector<std::string>& purchaseMethods()
 {
-    static const std::vector<std::string> list = {
+    static const std::vector<std::string> kList = {
         "Аукцион в электронной форме",
         "Запрос котировок в электронной форме",
         "Конкурс в электронной форме",
         "Запрос предложений в электронной форме",
         "Закупка у единственного поставщика (исполнителя, подрядчика)",
     };
-    return list;
+    return kList;
 }
 
 const std::vector<std::string>& streets()
 {
-    static const std::vector<std::string> list = {
+    static const std::vector<std::string> kList = {
         "ул. Ленина", "ул. Бабушкина",   "ул. Амурская",   "ул. Горького",       "ул. Советская",
         "пр-кт Мира", "ул. Профсоюзная", "ул. Коханского", "ул. Новобульварная", "ул. Школьная"};
-    return list;
+    return kList;
 }
 
 const std::vector<std::string>& budgetCodes()
 {
-    static const std::vector<std::string> list = {"90209010210070590244", "90207020210070590244",
-                                                  "90201130210070590247", "90204090210070590244",
-                                                  "90210030210070590323"};
-    return list;
+    static const std::vector<std::string> kList = {"90209010210070590244", "90207020210070590244",
+                                                   "90201130210070590247", "90204090210070590244",
+                                                   "90210030210070590323"};
+    return kList;
 }
 
 }  // namespace portal::catalogue

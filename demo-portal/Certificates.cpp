@@ -149,11 +149,11 @@ std::string randomPassphrase()
     unsigned char bytes[8];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         fail("no random bytes");
-    static const char hex[] = "0123456789abcdef";
+    static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (const unsigned char b : bytes) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
     }
     return out;
 }

@@ -12,7 +12,7 @@ struct KindName {
     const char* name;
 };
 
-const KindName Kinds[] = {
+const KindName kKinds[] = {
     {FaultKind::Maintenance, "maintenance"},
     {FaultKind::Fail, "fail"},
     {FaultKind::Stall, "stall"},
@@ -82,7 +82,7 @@ bool FaultRule::matches(std::string_view target) const
 
 const char* faultName(FaultKind kind)
 {
-    for (const auto& k : Kinds)
+    for (const auto& k : kKinds)
         if (k.kind == kind)
             return k.name;
     return "?";
@@ -132,18 +132,18 @@ std::string standardReason(int status)
 
 FaultRule parseFault(std::string_view kindName, const std::vector<text::QueryParam>& params)
 {
-    static const char* const Known[] = {"path",    "contains", "count", "status", "reason",
-                                        "seconds", "ms",       "chunk", "hops",   "after"};
+    static const char* const kKnown[] = {"path",    "contains", "count", "status", "reason",
+                                         "seconds", "ms",       "chunk", "hops",   "after"};
     for (const auto& [name, value] : params) {
         bool known = false;
-        for (const char* k : Known)
+        for (const char* k : kKnown)
             known = known || name == k;
         if (!known)
             throw std::invalid_argument("unknown fault parameter '" + name + "'");
     }
     FaultRule rule;
     bool found = false;
-    for (const auto& k : Kinds)
+    for (const auto& k : kKinds)
         if (kindName == k.name) {
             rule.kind = k.kind;
             found = true;

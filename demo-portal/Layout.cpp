@@ -6,7 +6,7 @@ namespace portal {
 
 namespace {
 
-const char* const Head = R"html(<!DOCTYPE html>
+const char* const kHead = R"html(<!DOCTYPE html>
 <html lang="ru">
 <head>
     <meta charset="UTF-8">
@@ -115,7 +115,7 @@ const char* const Head = R"html(<!DOCTYPE html>
         <ul class="breadcrumbs__list">
 )html";
 
-const char* const Foot = R"html(    </div>
+const char* const kFoot = R"html(    </div>
 </main>
 <footer class="footer">
     <div class="container">
@@ -180,7 +180,7 @@ const char* const Foot = R"html(    </div>
 
 std::string renderDocument(const Frame& frame, const std::string& content)
 {
-    std::string page = text::replaceAll(Head, "{title}", text::htmlEscape(frame.title));
+    std::string page = text::replaceAll(kHead, "{title}", text::htmlEscape(frame.title));
     page = text::replaceAll(std::move(page), "{bodyClass}", frame.bodyClass.empty() ? "page" : frame.bodyClass);
     page.reserve(page.size() + content.size() + 4096);
     page += "            <li class=\"breadcrumbs__item\"><a href=\"/epz/main/public/home.html\">Главная</a></li>\n";
@@ -193,7 +193,7 @@ std::string renderDocument(const Frame& frame, const std::string& content)
     }
     page += "        </ul>\n    </div>\n</div>\n<main class=\"main\">\n    <div class=\"container\">\n";
     page += content;
-    page += Foot;
+    page += kFoot;
     return page;
 }
 

@@ -25,7 +25,7 @@ std::string purchaseCode(const Customer& c, const Plan& plan, int number)
     return std::to_string(plan.year % 100) + c.inn + c.kpp + "0" + n + "0000" + "000" + "244";
 }
 
-const char* const HeadingRows =
+const char* const kHeadingRows =
     "<tr>\n<td rowspan=\"3\">№ п/п</td>\n<td rowspan=\"3\">Идентификационный код закупки</td>\n<td "
     "colspan=\"3\">Объект закупки</td>\n"
     "<td rowspan=\"3\">Планируемый год размещения извещения об осуществлении закупки, направления приглашения принять "
@@ -46,7 +46,7 @@ const char* const HeadingRows =
     "<td>на второй год планового периода</td>\n<td>на последующие годы</td>\n</tr>\n";
 
 // A repeated heading, as print forms repeat it on every printed page.
-const char* const RepeatedHeading =
+const char* const kRepeatedHeading =
     "<tr class=\"repeat\">\n<td>№ п/п</td><td>Идентификационный код "
     "закупки</td><td>код</td><td>наименование</td><td>Наименование "
     "объекта закупки</td><td>Год</td><td>всего</td><td>текущий год</td><td>первый год</td><td>второй "
@@ -204,7 +204,7 @@ std::string renderPlanSchedulePrintForm(const World& world, const Plan& plan)
     f += "<tr><td>Единица измерения</td><td>рубль</td><td>по ОКЕИ 383</td></tr>\n";
     f += "</table><br>\n";
     f += "<table class=\"positions\" width=\"100%\">\n<thead>\n";
-    f += HeadingRows;
+    f += kHeadingRows;
     f += "<tr>";
     for (int i = 1; i <= 13; ++i)
         f += "<td align=\"center\">" + std::to_string(i) + "</td>";
@@ -212,7 +212,7 @@ std::string renderPlanSchedulePrintForm(const World& world, const Plan& plan)
     long long total = 0;
     for (const Position& p : positions) {
         if (p.number > 1 && p.number % 100 == 1)
-            f += RepeatedHeading;
+            f += kRepeatedHeading;
         f += positionRow(c, plan, p);
         total += p.amountKopecks;
     }

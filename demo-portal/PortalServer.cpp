@@ -57,14 +57,14 @@ void infoCallback(const SSL* ssl, int where, int /*ret*/)
 int clientHello(SSL* ssl, int* /*alert*/, void* arg)
 {
     const auto* faults = static_cast<const FaultBoard*>(arg);
-    static const unsigned char Open[] = "demo-portal";
-    static const unsigned char Strict[] = "demo-portal/cert";
+    static const unsigned char kOpen[] = "demo-portal";
+    static const unsigned char kStrict[] = "demo-portal/cert";
     if (faults->clientCertificateRequired()) {
         SSL_set_verify(ssl, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-        SSL_set_session_id_context(ssl, Strict, sizeof Strict - 1);
+        SSL_set_session_id_context(ssl, kStrict, sizeof kStrict - 1);
     } else {
         SSL_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
-        SSL_set_session_id_context(ssl, Open, sizeof Open - 1);
+        SSL_set_session_id_context(ssl, kOpen, sizeof kOpen - 1);
     }
     return SSL_CLIENT_HELLO_SUCCESS;
 }
@@ -82,7 +82,7 @@ struct RequestNote {
 
 thread_local RequestNote t_note;
 
-const char* const HtmlType = "text/html; charset=utf-8";
+const char* const kHtmlType = "text/html; charset=utf-8";
 
 bool startsWith(const std::string& text, std::string_view prefix)
 {
@@ -174,7 +174,7 @@ PortalServer::PortalServer(PortalOptions options, const World& world, const Fixt
             std::cerr << "demo-portal: " << req.target << ": unknown failure" << std::endl;
         }
         res.status = 500;
-        res.set_content(errorPage(500, "Internal Server Error"), HtmlType);
+        res.set_content(errorPage(500, "Internal Server Error"), kHtmlType);
     });
     m_server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         const RequestNote note = t_note.valid ? t_note : RequestNote{};
@@ -206,8 +206,8 @@ bool PortalServer::setupTls(SSL_CTX& ctx)
     if (X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), m_tls.ca.get()) != 1 ||
         SSL_CTX_add_client_CA(&ctx, m_tls.ca.get()) != 1)
         return false;
-    static const unsigned char Context[] = "demo-portal";
-    SSL_CTX_set_session_id_context(&ctx, Context, sizeof Context - 1);
+    static const unsigned char kContext[] = "demo-portal";
+    SSL_CTX_set_session_id_context(&ctx, kContext, sizeof kContext - 1);
     SSL_CTX_set_verify(&ctx, SSL_VERIFY_NONE, nullptr);
     SSL_CTX_set_info_callback(&ctx, infoCallback);
     SSL_CTX_set_client_hello_cb(&ctx, clientHello, &m_faults);
@@ -259,7 +259,7 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     if (req.method != "GET" && req.method != "HEAD") {
         res.status = 405;
         res.set_header("Allow", "GET, HEAD");
-        res.set_content(errorPage(405, "Method Not Allowed"), HtmlType);
+        res.set_content(errorPage(405, "Method Not Allowed"), kHtmlType);
         return;
     }
     if (startsWith(target, "/__control")) {
@@ -310,7 +310,7 @@ void PortalServer::deliver(const httplib::Request& req, httplib::Response& res, 
         auto body = std::make_shared<std::string>(std::move(p.body));
         const std::size_t chunk = plan.slow->chunk;
         const int pause = plan.slow->milliseconds;
-        res.set_content_provider(body->size(), HtmlType,
+        res.set_content_provider(body->size(), kHtmlType,
                                  [this, body, chunk, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                      const std::size_t n = std::min(chunk, body->size() - offset);
                                      if (!sink.write(body->data() + offset, n))
@@ -319,7 +319,7 @@ void PortalServer::deliver(const httplib::Request& req, httplib::Response& res, 
                                  });
         return;
     }
-    res.set_content(std::move(p.body), HtmlType);
+    res.set_content(std::move(p.body), kHtmlType);
 }
 
 void PortalServer::answerRaw(const httplib::Request& req, httplib::Response& res, int status, const std::string& reason)
@@ -327,7 +327,7 @@ void PortalServer::answerRaw(const httplib::Request& req, httplib::Response& res
     // httplib writes only the standard reason phrases, so this answer goes out
     // by hand and the connection is closed after it.
     const std::string body = errorPage(status, reason);
-    const std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + HtmlType +
+    const std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + kHtmlType +
                               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
                               body;
     writeRaw(req, bytes);
@@ -343,7 +343,7 @@ void PortalServer::cutMidBody(const httplib::Request& req, httplib::Response& re
         after < 0 ? p.body.size() / 2
                   : std::min<std::size_t>(static_cast<std::size_t>(after), p.body.size() > 0 ? p.body.size() - 1 : 0);
     const std::string head = "HTTP/1.1 " + std::to_string(p.status) + " " + standardReason(p.status) +
-                             "\r\nContent-Type: " + HtmlType + "\r\nContent-Length: " + std::to_string(p.body.size()) +
+                             "\r\nContent-Type: " + kHtmlType + "\r\nContent-Length: " + std::to_string(p.body.size()) +
                              "\r\n\r\n";
     writeRaw(req, head + p.body.substr(0, sent));
     ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
@@ -356,7 +356,7 @@ void PortalServer::redirect(httplib::Response& res, int status, int hopsLeft, co
     res.status = status;
     res.set_header("Location", m_base + "/__hop?left=" + std::to_string(hopsLeft - 1) +
                                    "&status=" + std::to_string(status) + "&to=" + text::percentEncodeAll(target));
-    res.set_content(errorPage(status, standardReason(status)), HtmlType);
+    res.set_content(errorPage(status, standardReason(status)), kHtmlType);
 }
 
 void PortalServer::control(const std::string& query, httplib::Response& res)
@@ -491,7 +491,7 @@ PortalServer::Page PortalServer::page(const std::string& target) const
                     renderDocument(frame,
                                    "<div class=\"home\"><h1>Единая информационная система в сфере закупок</h1><p><a "
                                    "href=\"/epz/orderplan/search/results.html?searchString=" +
-                                       std::string(World::DemoInn) +
+                                       std::string(World::kDemoInn) +
                                        "&amp;morphology=on\">Планы-графики и планы закупки</a></p></div>\n"),
                     PageKind::Other};
     }

@@ -6,7 +6,7 @@ namespace portal {
 
 namespace {
 
-const auto Start = std::chrono::steady_clock::now();
+const auto kStart = std::chrono::steady_clock::now();
 
 // Tabs and line breaks in a field would break the line format.
 std::string field(const std::string& value)
@@ -22,10 +22,10 @@ std::string field(const std::string& value)
 
 long long nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStart).count();
 }
 
-const char* const RequestLog::Header = "arrival_ms\tdone_ms\tmethod\ttarget\tstatus\tconnection\ttls\tfaults\n";
+const char* const RequestLog::kHeader = "arrival_ms\tdone_ms\tmethod\ttarget\tstatus\tconnection\ttls\tfaults\n";
 
 RequestLog::RequestLog(std::string file) : m_path(std::move(file))
 {
@@ -46,7 +46,7 @@ void RequestLog::openFile()
         std::fclose(m_file);
     m_file = std::fopen(m_path.c_str(), "w");
     if (m_file) {
-        std::fputs(Header, m_file);
+        std::fputs(kHeader, m_file);
         std::fflush(m_file);
     }
 }
@@ -72,7 +72,7 @@ void RequestLog::add(LogEntry entry)
 std::string RequestLog::tsv() const
 {
     std::lock_guard lock(m_mutex);
-    std::string out = Header;
+    std::string out = kHeader;
     for (const std::string& l : m_lines)
         out += l;
     return out;

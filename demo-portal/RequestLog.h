@@ -27,7 +27,7 @@ struct LogEntry {
 //   arrival_ms done_ms method target status connection tls faults
 class RequestLog {
 public:
-    static const char* const Header;
+    static const char* const kHeader;
 
     // file: where lines are appended as well (truncated now); empty: memory only.
     explicit RequestLog(std::string file);

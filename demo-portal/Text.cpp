@@ -102,7 +102,7 @@ long long toNumber(std::string_view text, long long min, long long max, long lon
 
 std::string percentEncodeAll(std::string_view text)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -110,8 +110,8 @@ std::string percentEncodeAll(std::string_view text)
             out += c;
         } else {
             out += '%';
-            out += digits[byte >> 4];
-            out += digits[byte & 15];
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
         }
     }
     return out;

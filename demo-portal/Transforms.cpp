@@ -10,7 +10,7 @@ namespace portal {
 namespace {
 
 // Each marker and what it becomes; longer markers that contain shorter ones come first.
-const std::pair<const char*, const char*> MarkerChanges[] = {
+const std::pair<const char*, const char*> kMarkerChanges[] = {
     {"search-results__total\">", "search-results__count\">"},
     {"Поиск не дал результатов", "Ничего не найдено"},
     {"<div class=\"search-registry-entry-block", "<div class=\"search-registry-entry-item"},
@@ -57,7 +57,7 @@ std::size_t positionsStart(const std::string& body, PageKind kind)
 
 std::string withoutMarkers(std::string body)
 {
-    for (const auto& [marker, changed] : MarkerChanges)
+    for (const auto& [marker, changed] : kMarkerChanges)
         body = text::replaceAll(std::move(body), marker, changed);
     return body;
 }
@@ -103,13 +103,13 @@ std::string withBadUtf8(std::string body)
 {
     // A lone lead byte, a byte that never occurs in UTF-8, a lead byte followed
     // by an ASCII character, a cut three-byte sequence and an encoded surrogate.
-    static const std::string bad = "\xD0\xFF\xC3(\xE2\x82\xED\xA0\x80";
+    static const std::string kBad = "\xD0\xFF\xC3(\xE2\x82\xED\xA0\x80";
     const std::size_t middle = body.find('<', body.size() / 2);
     if (middle != std::string::npos)
-        body.insert(middle, bad);
+        body.insert(middle, kBad);
     const std::size_t bodyTag = body.find("<body");
     const std::size_t afterTag = bodyTag == std::string::npos ? std::string::npos : body.find('>', bodyTag);
-    body.insert(afterTag == std::string::npos ? 0 : afterTag + 1, bad);
+    body.insert(afterTag == std::string::npos ? 0 : afterTag + 1, kBad);
     return body;
 }
 

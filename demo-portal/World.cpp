@@ -29,7 +29,7 @@ std::string personName(Rng& rng)
 
 std::string uuid(Rng& rng)
 {
-    static const char hex[] = "0123456789abcdef";
+    static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 32; ++i) {
         if (i == 8 || i == 12 || i == 16 || i == 20)
@@ -39,7 +39,7 @@ std::string uuid(Rng& rng)
             digit = 4;
         if (i == 16)
             digit = 8 + digit % 4;
-        out += hex[digit];
+        out += kHex[digit];
     }
     return out;
 }
@@ -108,13 +108,13 @@ public:
         if (kind == PlanKind::PurchasePlan) {
             p.number = unique(m_numbers, [&] { return "22" + m_rng.digits(8); });
             p.guid = uuid(m_rng);
-            static const std::vector<std::string> statuses = {"Размещен", "Размещен", "Размещена новая редакция"};
-            p.status = m_rng.pick(statuses);
+            static const std::vector<std::string> kStatuses = {"Размещен", "Размещен", "Размещена новая редакция"};
+            p.status = m_rng.pick(kStatuses);
         } else {
             p.number = unique(m_numbers, [&] { return std::to_string(year) + c.organisationCode + "001"; });
             p.printFormId = unique(m_printForms, [&] { return std::to_string(100000000 + m_rng.below(800000000)); });
-            static const std::vector<std::string> statuses = {"Размещен", "Размещен", "Утвержден"};
-            p.status = m_rng.pick(statuses);
+            static const std::vector<std::string> kStatuses = {"Размещен", "Размещен", "Утвержден"};
+            p.status = m_rng.pick(kStatuses);
         }
         p.absoluteLink = m_rng.chance(40);
         return p;
@@ -147,10 +147,10 @@ private:
 
 std::string withInnCheckDigit(std::string_view nineDigits)
 {
-    static const int weights[9] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+    static const int kWeights[9] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
     int sum = 0;
     for (std::size_t i = 0; i < 9 && i < nineDigits.size(); ++i)
-        sum += weights[i] * (nineDigits[i] - '0');
+        sum += kWeights[i] * (nineDigits[i] - '0');
     return std::string(nineDigits) + static_cast<char>('0' + (sum % 11) % 10);
 }
 
@@ -166,7 +166,7 @@ World World::generate(int baseYear)
     // The demo customer: both plan kinds, two of each in the window's default year range.
     const OrganisationPattern demoPattern{"ГОСУДАРСТВЕННОЕ АВТОНОМНОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ", "ГАУЗ",
                                           "\"КРАЕВОЙ ЦЕНТР РЕАБИЛИТАЦИИ \"СОСНОВЫЙ БОР\"", true, true};
-    const std::size_t demo = gen.addCustomer(world.m_customers, demoPattern, zabaikalie, std::string(DemoInn));
+    const std::size_t demo = gen.addCustomer(world.m_customers, demoPattern, zabaikalie, std::string(kDemoInn));
     for (const int year : {baseYear - 3, baseYear - 1, baseYear})
         world.m_plans.push_back(
             gen.makePlan(PlanKind::PurchasePlan, demo, world.m_customers[demo], year, rng.between(4, 12)));
@@ -177,8 +177,8 @@ World World::generate(int baseYear)
     // The big customer: one plan-schedule of thousands of positions, and a small one.
     const OrganisationPattern bigPattern{"ГОСУДАРСТВЕННОЕ КАЗЕННОЕ УЧРЕЖДЕНИЕ", "ГКУ",
                                          "\"ЦЕНТР ОБЕСПЕЧЕНИЯ ДЕЯТЕЛЬНОСТИ УЧРЕЖДЕНИЙ ЗДРАВООХРАНЕНИЯ\"", false, true};
-    const std::size_t big = gen.addCustomer(world.m_customers, bigPattern, zabaikalie, std::string(BigInn));
-    world.m_plans.push_back(gen.makePlan(PlanKind::PlanSchedule, big, world.m_customers[big], baseYear, BigPositions));
+    const std::size_t big = gen.addCustomer(world.m_customers, bigPattern, zabaikalie, std::string(kBigInn));
+    world.m_plans.push_back(gen.makePlan(PlanKind::PlanSchedule, big, world.m_customers[big], baseYear, kBigPositions));
     world.m_plans.push_back(gen.makePlan(PlanKind::PlanSchedule, big, world.m_customers[big], baseYear - 1, 0));
 
     // Everyone else.

@@ -53,10 +53,10 @@ struct Plan {
 class World {
 public:
     // Taxpayer number of the customer whose plans the demo's default key phrase finds.
-    static constexpr std::string_view DemoInn = "7530000048";
+    static constexpr std::string_view kDemoInn = "7530000048";
     // Taxpayer number of the customer with the very large plan-schedule.
-    static constexpr std::string_view BigInn = "7536000100";
-    static constexpr int BigPositions = 7000;
+    static constexpr std::string_view kBigInn = "7536000100";
+    static constexpr int kBigPositions = 7000;
 
     static World generate(int baseYear);
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const Usage = R"(Usage: demo-portal --dir DIR [switches]
+const char* const kUsage = R"(Usage: demo-portal --dir DIR [switches]
 
 Serves the procurement portal's plan registry on https://127.0.0.1:PORT for tests
 and the demo. At start it writes into DIR the CA to trust ("ca.pem"), a client
@@ -107,7 +107,7 @@ Arguments parseArguments(int argc, char** argv)
             return argv[++i];
         };
         if (arg == "--help" || arg == "-h") {
-            std::cout << Usage;
+            std::cout << kUsage;
             std::exit(0);
         } else if (arg == "--version") {
             std::cout << "demo-portal " << PH_VERSION << "\n";

@@ -9,7 +9,7 @@ namespace markup {
 // Cutting each row off the front of the text and searching again is the same
 // as searching on from the row's "</tr>": the text then begins with that
 // "</tr>", which cannot hold the start of a "<tr>".
-QStringList TableRows(const QString& markup)
+QStringList tableRows(const QString& markup)
 {
     QStringList rows;
     const QStringView text(markup);

@@ -9,6 +9,6 @@ namespace markup {
 // including, the first "</tr>" at or after it, in order. Only the exact texts
 // "<tr>" and "</tr>" count. A "<tr>" with no later "</tr>" gives the rest of
 // the markup as the last row, and the scan ends there.
-QStringList TableRows(const QString& markup);
+QStringList tableRows(const QString& markup);
 
 }  // namespace markup

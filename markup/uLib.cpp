@@ -114,14 +114,14 @@ QString breaksAndTags(const QString& text)
 
 }  // namespace
 
-qsizetype FirstPos(const QString& marker, const QString& text)
+qsizetype firstPos(const QString& marker, const QString& text)
 {
     if (marker.isEmpty())
         return 0;
     return text.indexOf(marker) + 1;
 }
 
-qsizetype PosFrom(const QString& marker, const QString& text, qsizetype from)
+qsizetype posFrom(const QString& marker, const QString& text, qsizetype from)
 {
     if (marker.isEmpty() || from < 1 || from > text.size() || text.size() - (from - 1) < marker.size())
         return 0;
@@ -130,7 +130,7 @@ qsizetype PosFrom(const QString& marker, const QString& text, qsizetype from)
 
 // QString::replace moves the tail of the text once per batch of matches,
 // which is quadratic on texts with many matches; this builds the result once.
-QString ReplaceAll(const QString& text, const QString& search, const QString& replacement)
+QString replaceAll(const QString& text, const QString& search, const QString& replacement)
 {
     if (search.isEmpty())
         return text;
@@ -152,7 +152,7 @@ QString ReplaceAll(const QString& text, const QString& search, const QString& re
     return out;
 }
 
-QString SubText(const QString& text, qsizetype pos, qsizetype count)
+QString subText(const QString& text, qsizetype pos, qsizetype count)
 {
     if (count <= 0)
         return kEmpty;
@@ -164,7 +164,7 @@ QString SubText(const QString& text, qsizetype pos, qsizetype count)
     return text.mid(pos - 1, count < available ? count : available);
 }
 
-QString TrimControls(const QString& text)
+QString trimControls(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -180,21 +180,21 @@ QString TrimControls(const QString& text)
 QString ExtractBetween(const QString& text, const QString& startMarker, const QString& secondMarker,
                        const QString& endMarker)
 {
-    const qsizetype start = FirstPos(startMarker, text);
+    const qsizetype start = firstPos(startMarker, text);
     if (start == 0)
         return kEmpty;
     qsizetype valueBegin = start + startMarker.size();
     if (!secondMarker.isEmpty()) {
-        const qsizetype second = PosFrom(secondMarker, text, valueBegin);
+        const qsizetype second = posFrom(secondMarker, text, valueBegin);
         if (second == 0)
             return kEmpty;
         valueBegin = second + secondMarker.size();
     }
-    const qsizetype end = PosFrom(endMarker, text, valueBegin);
+    const qsizetype end = posFrom(endMarker, text, valueBegin);
     if (end > 0)
-        return SubText(text, valueBegin, end - valueBegin);
+        return subText(text, valueBegin, end - valueBegin);
     if (endMarker.isEmpty())
-        return SubText(text, valueBegin, text.size() - valueBegin + 1);
+        return subText(text, valueBegin, text.size() - valueBegin + 1);
     return kEmpty;
 }
 

@@ -14,22 +14,22 @@ namespace markup {
 // the differential check against the literal algorithm, can reach them.
 
 // First occurrence of marker in text; 0 when absent or when marker is empty.
-qsizetype FirstPos(const QString& marker, const QString& text);
+qsizetype firstPos(const QString& marker, const QString& text);
 
 // First occurrence that begins at or after position from; 0 when from < 1,
 // when fewer than marker.size() characters remain from there, or when marker is empty.
-qsizetype PosFrom(const QString& marker, const QString& text, qsizetype from);
+qsizetype posFrom(const QString& marker, const QString& text, qsizetype from);
 
 // Replaces every non-overlapping occurrence, scanning left to right; inserted
 // text is never scanned again. An empty search text leaves the text unchanged.
-QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
+QString replaceAll(const QString& text, const QString& search, const QString& replacement);
 
 // count characters from position pos; pos < 1 counts as 1; count <= 0 gives "".
-QString SubText(const QString& text, qsizetype pos, qsizetype count);
+QString subText(const QString& text, qsizetype pos, qsizetype count);
 
 // Removes every leading and trailing character whose code is 32 or below (a
 // no-break space stays).
-QString TrimControls(const QString& text);
+QString trimControls(const QString& text);
 
 // The text between the first startMarker and the next endMarker; with a
 // secondMarker, the value begins behind the first secondMarker that follows the

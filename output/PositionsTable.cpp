@@ -15,7 +15,7 @@ namespace output {
 namespace {
 
 // The value without its leading and trailing characters of code 32 or below.
-QStringView Trimmed(QStringView value)
+QStringView trimmedView(QStringView value)
 {
     qsizetype begin = 0;
     qsizetype end = value.size();
@@ -28,9 +28,9 @@ QStringView Trimmed(QStringView value)
 
 }  // namespace
 
-const QStringList& ColumnTitles()
+const QStringList& columnTitles()
 {
-    static const QStringList titles = {
+    static const QStringList kTitles = {
         u"Ключевая фраза поиска"_s,
         u"Период планирования / финансовый год планирования"_s,
         u"План"_s,
@@ -56,12 +56,12 @@ const QStringList& ColumnTitles()
         u"Тип плана"_s,
         u"Ссылка на план"_s,
     };
-    return titles;
+    return kTitles;
 }
 
-QString HeaderLine()
+QString headerLine()
 {
-    QString joined = ColumnTitles().join(QLatin1Char(';'));
+    QString joined = columnTitles().join(QLatin1Char(';'));
     joined.replace(u";"_s, u"\";\""_s);
     return u"\""_s + joined + u"\""_s;
 }
@@ -76,7 +76,7 @@ PositionsTable::~PositionsTable()
 
 void PositionsTable::OpenPositionsTable(const QString& folder, const LogSink& log)
 {
-    OpenPositionsTable(folder, platform::SignedTickCount(), log);
+    OpenPositionsTable(folder, platform::signedTickCount(), log);
 }
 
 void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, const LogSink& log)
@@ -91,14 +91,14 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
         throw platform::Failure(u"Не удалось создать файл "_s + file->fileName() + u": "_s + file->errorString());
     m_file = std::move(file);
 
-    write(QByteArray("\xEF\xBB\xBF") + HeaderLine().toUtf8() + QByteArray("\r\n"));
+    write(QByteArray("\xEF\xBB\xBF") + headerLine().toUtf8() + QByteArray("\r\n"));
     if (log)
-        log(u"Данные будут записываться в файл "_s + platform::NativeFolder(m_folder) + m_fileName);
+        log(u"Данные будут записываться в файл "_s + platform::nativeFolder(m_folder) + m_fileName);
 }
 
 void PositionsTable::WriteField(const QString& value, bool blankLed, bool trimmed)
 {
-    writeField(blankLed ? "\" " : "\"", trimmed ? Trimmed(value) : QStringView(value), "\";");
+    writeField(blankLed ? "\" " : "\"", trimmed ? trimmedView(value) : QStringView(value), "\";");
 }
 
 void PositionsTable::WriteLastField(const QString& value)

@@ -62,9 +62,9 @@ private:
 };
 
 // The 24 column titles, in order.
-const QStringList& ColumnTitles();
+const QStringList& columnTitles();
 
 // The header line without its line end: every title in double quotes, joined by ';'.
-QString HeaderLine();
+QString headerLine();
 
 }  // namespace output

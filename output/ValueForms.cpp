@@ -24,7 +24,7 @@ QString CollapseBlanks(const QString& text)
 
 QString CleanFreeText(const QString& text)
 {
-    return markup::QuotesToApostrophes(CollapseBlanks(markup::TrimControls(markup::CleanMarkupText(text))));
+    return markup::QuotesToApostrophes(CollapseBlanks(markup::trimControls(markup::CleanMarkupText(text))));
 }
 
 QString ToDecimalComma(const QString& text)

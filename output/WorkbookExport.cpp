@@ -41,7 +41,7 @@ void writeTableLine(XlsxWorkbook& workbook, qint64 lineNumber, const WorkbookRow
 
 }  // namespace
 
-QString WorkbookFileName(const QString& tableFileName)
+QString workbookFileName(const QString& tableFileName)
 {
     QString name = tableFileName;
     name.replace(u".csv"_s, u".xlsx"_s, Qt::CaseSensitive);
@@ -51,10 +51,10 @@ QString WorkbookFileName(const QString& tableFileName)
     return name;
 }
 
-void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
+void exportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
                               const WorkbookOpener& opener)
 {
-    const QString workbookName = WorkbookFileName(tableFileName);
+    const QString workbookName = workbookFileName(tableFileName);
     log(u"Запускаем формирование файла Excel "_s + workbookName);
 
     const QDir dir(folder);
@@ -72,7 +72,7 @@ void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
     qint64 lineNumber = 0;
     while (table.readLine(line)) {
         ++lineNumber;
-        writeTableLine(workbook, lineNumber, ConvertTableLine(line, decimalSeparator));
+        writeTableLine(workbook, lineNumber, convertTableLine(line, decimalSeparator));
     }
     workbook.save();
 
@@ -88,8 +88,8 @@ void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
 
 void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell)
 {
-    ExportWorkbookWithOpener(folder, tableFileName, log,
-                             openWithShell ? WorkbookOpener(platform::OpenWithShell) : WorkbookOpener());
+    exportWorkbookWithOpener(folder, tableFileName, log,
+                             openWithShell ? WorkbookOpener(platform::openWithShell) : WorkbookOpener());
 }
 
 }  // namespace output

@@ -15,10 +15,10 @@ using WorkbookOpener = std::function<bool(const QString& path)>;
 // The workbook's file name: the table file name with every ".csv" replaced by
 // ".xlsx". Raises platform::Failure when the name holds no ".csv" (the
 // workbook would otherwise replace the table).
-QString WorkbookFileName(const QString& tableFileName);
+QString workbookFileName(const QString& tableFileName);
 
 // Reads the closed table folder + tableFileName back, one worksheet row per
-// line (ConvertTableLine with the table's decimal comma), and saves the
+// line (convertTableLine with the table's decimal comma), and saves the
 // workbook beside it under WorkbookFileName. Logs "Запускаем формирование файла
 // Excel " + workbook name first; once the file is saved and when openWithShell
 // is set, logs "Открываем собранный файл" and opens it with the shell; when no
@@ -27,7 +27,7 @@ QString WorkbookFileName(const QString& tableFileName);
 void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell);
 
 // As above, opening the saved workbook with opener; an empty opener opens nothing.
-void ExportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
+void exportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
                               const WorkbookOpener& opener);
 
 }  // namespace output

@@ -50,7 +50,7 @@ QStringView lineBody(const QString& line)
 
 }  // namespace
 
-std::optional<double> ParsePlainDecimal(const QString& text, const QString& decimalSeparator)
+std::optional<double> parsePlainDecimal(const QString& text, const QString& decimalSeparator)
 {
     std::string ascii;
     ascii.reserve(static_cast<size_t>(text.size()));
@@ -87,7 +87,7 @@ std::optional<double> ParsePlainDecimal(const QString& text, const QString& deci
     return negative ? -value : value;
 }
 
-WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparator)
+WorkbookRow convertTableLine(const QString& line, const QString& decimalSeparator)
 {
     QStringList fields;
     markup::SplitByDelimiter(lineBody(line).toString(), kFieldJoint, fields);
@@ -95,10 +95,10 @@ WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparato
 
     WorkbookRow row;
     for (qsizetype column = 1; column <= kColumnCount; ++column) {
-        QString value = column <= fields.size() ? markup::TrimControls(fields.at(column - 1)) : QString();
+        QString value = column <= fields.size() ? markup::trimControls(fields.at(column - 1)) : QString();
         QVariant& cell = row[static_cast<size_t>(column - 1)];
         if (isNumberColumn(column)) {
-            const std::optional<double> number = ParsePlainDecimal(value, decimalSeparator);
+            const std::optional<double> number = parsePlainDecimal(value, decimalSeparator);
             if (number && *number > -1) {
                 cell = *number;
                 continue;
@@ -111,9 +111,9 @@ WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparato
     return row;
 }
 
-WorkbookRow ConvertTableLine(const QString& line)
+WorkbookRow convertTableLine(const QString& line)
 {
-    return ConvertTableLine(line, tableDecimalSeparator());
+    return convertTableLine(line, tableDecimalSeparator());
 }
 
 QString tableDecimalSeparator()

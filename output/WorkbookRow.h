@@ -19,7 +19,7 @@ using WorkbookRow = std::array<QVariant, kColumnCount>;
 // optional '+' or '-', ASCII digits with at most one decimal separator among
 // them, at least one digit, nothing else (no group separators, no exponent, no
 // blanks). Empty when the text is not such a number or does not fit a double.
-std::optional<double> ParsePlainDecimal(const QString& text, const QString& decimalSeparator);
+std::optional<double> parsePlainDecimal(const QString& text, const QString& decimalSeparator);
 
 // Turns one line of the table file into the 24 values of its worksheet row:
 // the line's outer double quotes are removed and it is split at every '";"';
@@ -27,11 +27,11 @@ std::optional<double> ParsePlainDecimal(const QString& text, const QString& deci
 // ignored); columns 9 and 11 become numbers when they parse with
 // decimalSeparator to a value greater than -1; columns 13 and 14 of a line
 // whose 23rd field is exactly "223-ФЗ" get "01." in front.
-WorkbookRow ConvertTableLine(const QString& line, const QString& decimalSeparator);
+WorkbookRow convertTableLine(const QString& line, const QString& decimalSeparator);
 
 // As above with the decimal comma that the table writes (ToDecimalComma), so
 // that the workbook is the same whatever the operator's regional settings.
-WorkbookRow ConvertTableLine(const QString& line);
+WorkbookRow convertTableLine(const QString& line);
 
 // The decimal separator of the positions table's numbers: ',' on every system.
 QString tableDecimalSeparator();

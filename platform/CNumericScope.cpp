@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <locale.h>
 #include <clocale>
 
 namespace platform {

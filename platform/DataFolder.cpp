@@ -48,7 +48,7 @@ DataFolder chooseDataFolder(const QString& programFolder, bool programFolderWrit
 
 DataFolder windowDataFolder()
 {
-    const QString program = ProgramFolder();
+    const QString program = programFolder();
     return chooseDataFolder(program, QFileInfo(program).isWritable(), installedProgramFolders(),
                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

@@ -22,16 +22,16 @@ QString withoutZone(const QString& format)
 
 }  // namespace
 
-QString LogTimestamp(const QDateTime& at, const QLocale& locale)
+QString logTimestamp(const QDateTime& at, const QLocale& locale)
 {
     const QString date = locale.toString(at.date(), QLocale::ShortFormat);
     const QString time = locale.toString(at.time(), withoutZone(locale.timeFormat(QLocale::LongFormat)));
     return date + QLatin1Char(' ') + time;
 }
 
-QString LogTimestamp()
+QString logTimestamp()
 {
-    return LogTimestamp(QDateTime::currentDateTime(), QLocale::system());
+    return logTimestamp(QDateTime::currentDateTime(), QLocale::system());
 }
 
 }  // namespace platform

@@ -55,7 +55,8 @@ template <>
 class [[nodiscard]] Outcome<void> {
 public:
     Outcome() = default;
-    Outcome(Failed failure) : m_failed(true), m_error(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
+    Outcome(Failed failure)
+        : m_failed(true), m_error(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-QString ProgramFolder()
+QString programFolder()
 {
     QString dir;
     if (QCoreApplication::instance() != nullptr) {
@@ -24,7 +24,7 @@ QString ProgramFolder()
     return dir;
 }
 
-QString NativeFolder(const QString& folder)
+QString nativeFolder(const QString& folder)
 {
     QString native = QDir::toNativeSeparators(folder);
     if (!native.endsWith(QDir::separator()))

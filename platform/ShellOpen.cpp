@@ -5,18 +5,18 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace platform {
 
-bool OpenWithShell(const QString& path)
+bool openWithShell(const QString& path)
 {
 #ifdef Q_OS_WIN
     const auto native = QDir::toNativeSeparators(path).toStdWString();
-    const auto rc = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto rc =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return rc > 32;
 #else
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -63,12 +63,11 @@ QByteArray readAll(int descriptor)
 }  // namespace
 
 StandardErrorCapture::StandardErrorCapture(QList<QByteArray> keptPrefixes)
-    : m_lock(captureMutex()), m_keptPrefixes(std::move(keptPrefixes))
+    : m_lock(captureMutex()), m_keptPrefixes(std::move(keptPrefixes)), m_file(std::tmpfile())
 {
-    std::fflush(stderr);
-    m_file = std::tmpfile();
     if (m_file == nullptr)
         return;
+    std::fflush(stderr);
     m_savedDescriptor = PH_DUP(kStandardError);
     if (m_savedDescriptor < 0 || PH_DUP2(PH_FILENO(m_file), kStandardError) < 0) {
         if (m_savedDescriptor >= 0)

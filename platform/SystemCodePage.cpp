@@ -5,13 +5,13 @@
 
 namespace platform {
 
-QByteArray ToSystemCodePage(const QString& text)
+QByteArray toSystemCodePage(const QString& text)
 {
     QStringEncoder encoder(QStringConverter::System);
     return encoder.encode(text);
 }
 
-QString FromSystemCodePage(const QByteArray& bytes)
+QString fromSystemCodePage(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::System);
     return decoder.decode(bytes);

@@ -35,7 +35,7 @@ bool isValidUtf8(QByteArrayView bytes)
 
 }  // namespace
 
-DecodedText DecodeText(const QByteArray& bytes)
+DecodedText decodeText(const QByteArray& bytes)
 {
     const QByteArrayView view(bytes);
     if (bytes.startsWith(kUtf8Bom))
@@ -46,10 +46,10 @@ DecodedText DecodeText(const QByteArray& bytes)
         return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BEBom.size())), TextEncoding::Utf16BE};
     if (!isValidUtf8(view))
         return {fromWindows1251(view), TextEncoding::Windows1251};
-    return {FromSystemCodePage(bytes), TextEncoding::SystemCodePage};
+    return {fromSystemCodePage(bytes), TextEncoding::SystemCodePage};
 }
 
-QByteArray EncodeText(const QString& text, TextEncoding encoding)
+QByteArray encodeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {
         case TextEncoding::Utf8:
@@ -63,7 +63,7 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         case TextEncoding::SystemCodePage:
             break;
     }
-    return ToSystemCodePage(text);
+    return toSystemCodePage(text);
 }
 
 }  // namespace platform

@@ -17,10 +17,10 @@ struct DecodedText {
 };
 
 // The text of a file's bytes (without its byte-order mark), and their encoding.
-DecodedText DecodeText(const QByteArray& bytes);
+DecodedText decodeText(const QByteArray& bytes);
 
 // The bytes of a file: the encoding's byte-order mark (none for the 8-bit code
 // pages), then the text.
-QByteArray EncodeText(const QString& text, TextEncoding encoding);
+QByteArray encodeText(const QString& text, TextEncoding encoding);
 
 }  // namespace platform

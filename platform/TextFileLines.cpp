@@ -6,7 +6,7 @@ namespace platform {
 
 QStringList textFileLines(const QByteArray& bytes)
 {
-    const QString text = DecodeText(bytes).text;
+    const QString text = decodeText(bytes).text;
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();

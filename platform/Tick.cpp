@@ -8,7 +8,7 @@
 
 namespace platform {
 
-quint32 TickCount()
+quint32 tickCount()
 {
 #ifdef Q_OS_WIN
     return static_cast<quint32>(GetTickCount());
@@ -20,9 +20,9 @@ quint32 TickCount()
 #endif
 }
 
-qint32 SignedTickCount()
+qint32 signedTickCount()
 {
-    return static_cast<qint32>(TickCount());
+    return static_cast<qint32>(tickCount());
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool TlsLibraryAvailable()
+bool tlsLibraryAvailable()
 {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr)

@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace window {
+
 GradientProgressBar::GradientProgressBar(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,3 +62,5 @@ void GradientProgressBar::paintEvent(QPaintEvent* /*event*/)
     gradient.setColorAt(1.0, m_to);
     painter.fillRect(filled, gradient);
 }
+
+}  // namespace window

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace window {
+
 // A smooth progress bar whose filled part is drawn as a horizontal gradient
 // (dark green to light green by default). Unlike QProgressBar it keeps any
 // position within 0..maximum instead of ignoring it, and a maximum of 0 just
@@ -33,3 +35,5 @@ private:
     QColor m_from{0, 128, 0};
     QColor m_to{192, 220, 192};
 };
+
+}  // namespace window

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace keyfile {
+namespace window::keyfile {
 
-platform::Outcome<Decoded> Read(const QString& path)
+platform::Outcome<Decoded> read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -13,18 +13,18 @@ platform::Outcome<Decoded> Read(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return platform::failed(file.errorString());
-    return Decode(bytes);
+    return decode(bytes);
 }
 
-platform::Outcome<> Write(const QString& path, const QString& text, Encoding encoding)
+platform::Outcome<> write(const QString& path, const QString& text, Encoding encoding)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return platform::failed(file.errorString());
-    const QByteArray bytes = Encode(text, encoding);
+    const QByteArray bytes = encode(text, encoding);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return platform::failed(file.errorString());
     return {};
 }
 
-}  // namespace keyfile
+}  // namespace window::keyfile

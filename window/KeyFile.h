@@ -11,26 +11,26 @@
 // BE), otherwise in the system's 8-bit code page, or in Windows-1251 when its
 // bytes are not valid UTF-8 (a file made on Windows); it is written back in the
 // encoding it was read in, with that encoding's byte-order mark if it has one.
-namespace keyfile {
+namespace window::keyfile {
 
 using Encoding = platform::TextEncoding;
 using Decoded = platform::DecodedText;
 
-inline Decoded Decode(const QByteArray& bytes)
+inline Decoded decode(const QByteArray& bytes)
 {
-    return platform::DecodeText(bytes);
+    return platform::decodeText(bytes);
 }
 
-inline QByteArray Encode(const QString& text, Encoding encoding)
+inline QByteArray encode(const QString& text, Encoding encoding)
 {
-    return platform::EncodeText(text, encoding);
+    return platform::encodeText(text, encoding);
 }
 
 // The decoded content of the file; a failure says why it could not be read.
-platform::Outcome<Decoded> Read(const QString& path);
+platform::Outcome<Decoded> read(const QString& path);
 
 // Replaces the file with text (lines separated as they stand in text). The old
 // file stays whole when writing fails; a failure says why.
-platform::Outcome<> Write(const QString& path, const QString& text, Encoding encoding);
+platform::Outcome<> write(const QString& path, const QString& text, Encoding encoding);
 
-}  // namespace keyfile
+}  // namespace window::keyfile

@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-namespace memo {
+namespace window::memo {
 
-QString Text(const QPlainTextEdit& box)
+QString text(const QPlainTextEdit& box)
 {
     QString text = box.document()->toRawText();
     for (QChar& c : text) {
@@ -15,7 +15,7 @@ QString Text(const QPlainTextEdit& box)
     return text;
 }
 
-QStringList Lines(const QString& text)
+QStringList lines(const QString& text)
 {
     if (text.isEmpty())
         return {};
@@ -25,11 +25,11 @@ QStringList Lines(const QString& text)
     return lines;
 }
 
-QString WithCrLf(const QString& text)
+QString withCrLf(const QString& text)
 {
     QString out = text;
     out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return out;
 }
 
-}  // namespace memo
+}  // namespace window::memo

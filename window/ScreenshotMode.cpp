@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace screenshot {
+namespace window::screenshot {
 
 namespace {
 
@@ -23,7 +23,7 @@ void takePicture(TMainForm& form, const QString& file)
 
 }  // namespace
 
-Request Requested()
+Request requested()
 {
     Request request;
     request.file = qEnvironmentVariable("PLAN_HARVESTER_SCREENSHOT");
@@ -34,17 +34,17 @@ Request Requested()
     return request;
 }
 
-void Arrange(TMainForm& form, const Request& request)
+void arrange(TMainForm& form, const Request& request)
 {
     const QString file = request.file;
     if (request.delayMs >= 0) {
         QTimer::singleShot(kSettleMs + request.delayMs, &form, [&form, file] { takePicture(form, file); });
     } else {
-        QObject::connect(&form, &TMainForm::RunEnded, &form, [&form, file] {
+        QObject::connect(&form, &TMainForm::runEnded, &form, [&form, file] {
             QTimer::singleShot(kSettleMs, &form, [&form, file] { takePicture(form, file); });
         });
     }
     QTimer::singleShot(kSettleMs, &form, [&form] { form.StartButton->click(); });
 }
 
-}  // namespace screenshot
+}  // namespace window::screenshot

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace startup {
+namespace window::startup {
 
 namespace {
 
@@ -12,7 +12,7 @@ const QString kExtractHint =
 
 }  // namespace
 
-Problem Check(const QString& programFolder, bool tlsLibraryAvailable)
+Problem check(const QString& programFolder, bool tlsLibraryAvailable)
 {
     if (programFolder.contains(u"Rar$"_s, Qt::CaseSensitive))
         return Problem::InsideArchive;
@@ -25,12 +25,12 @@ Problem Check(const QString& programFolder, bool tlsLibraryAvailable)
     return Problem::None;
 }
 
-QString Caption()
+QString caption()
 {
     return u"Внимание!"_s;
 }
 
-QString Message(Problem problem)
+QString message(Problem problem)
 {
     switch (problem) {
         case Problem::None:
@@ -48,4 +48,4 @@ QString Message(Problem problem)
     return {};
 }
 
-}  // namespace startup
+}  // namespace window::startup

@@ -4,7 +4,7 @@
 
 // The three checks the window makes when it first shows, as a pure function of
 // the program's folder, so that they can be tested on any path.
-namespace startup {
+namespace window::startup {
 
 enum class Problem {
     None,
@@ -15,10 +15,10 @@ enum class Problem {
 
 // The first check that fails, in the order archive, temporary folder, TLS
 // library. '/' counts as '\' so that the folder test works on every platform.
-Problem Check(const QString& programFolder, bool tlsLibraryAvailable);
+Problem check(const QString& programFolder, bool tlsLibraryAvailable);
 
 // The caption and text of the message box that reports a problem (empty for None).
-QString Caption();
-QString Message(Problem problem);
+QString caption();
+QString message(Problem problem);
 
-}  // namespace startup
+}  // namespace window::startup

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace window {
+
 WindowFrontEnd::WindowFrontEnd(QObject& context, QPlainTextEdit& log, GradientProgressBar& bar, QList<QWidget*> inputs)
     : m_context(context), m_log(log), m_bar(bar), m_inputs(std::move(inputs))
 {
@@ -39,7 +41,7 @@ void WindowFrontEnd::addLogLine(const QString& line)
 
 QStringList WindowFrontEnd::logLines() const
 {
-    return memo::Lines(memo::Text(m_log));
+    return memo::lines(memo::text(m_log));
 }
 
 void WindowFrontEnd::setProgress(int position, int maximum)
@@ -61,3 +63,5 @@ void WindowFrontEnd::detach()
 {
     m_detached.store(true);
 }
+
+}  // namespace window

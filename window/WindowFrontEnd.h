@@ -7,10 +7,13 @@
 
 #include <atomic>
 
-class GradientProgressBar;
 class QObject;
 class QPlainTextEdit;
 class QWidget;
+
+namespace window {
+
+class GradientProgressBar;
 
 // Carries out a run's reports on the window's controls. invoke() runs the
 // report on the thread of the context object (the window's thread) and waits
@@ -37,3 +40,5 @@ private:
     QList<QWidget*> m_inputs;
     std::atomic<bool> m_detached{false};
 };
+
+}  // namespace window

@@ -71,17 +71,17 @@ int main(int argc, char* argv[])
     harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
     settings.folder = data.folder;
 
-    TMainForm MainForm(settings);
-    MainForm.setProgramFolder(platform::ProgramFolder());
+    window::TMainForm MainForm(settings);
+    MainForm.setProgramFolder(platform::programFolder());
     MainForm.show();
-    if (MainForm.StartupRefused())
+    if (MainForm.startupRefused())
         return EXIT_FAILURE;
     // A run looks up the client certificate "01cert.pem" and its key in the
     // working folder; an installed program keeps them in the user's folder,
     // which start-up has made.
     if (data.perUser)
         QDir::setCurrent(data.folder);
-    if (const screenshot::Request picture = screenshot::Requested(); !picture.file.isEmpty())
-        screenshot::Arrange(MainForm, picture);
+    if (const window::screenshot::Request picture = window::screenshot::requested(); !picture.file.isEmpty())
+        window::screenshot::arrange(MainForm, picture);
     return QApplication::exec();
 }

@@ -35,6 +35,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace window {
+
 namespace {
 
 // The client area the controls' places are given for.
@@ -334,10 +336,10 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormShow()
 {
-    const startup::Problem problem = startup::Check(m_programFolder, platform::TlsLibraryAvailable());
+    const startup::Problem problem = startup::check(m_programFolder, platform::tlsLibraryAvailable());
     if (problem != startup::Problem::None) {
         m_startupRefused = true;
-        ShowAlert(startup::Caption(), startup::Message(problem));
+        showAlert(startup::caption(), startup::message(problem));
         return;
     }
 
@@ -347,7 +349,7 @@ void TMainForm::FormShow()
 
     addLine(
         u"Добро пожаловать! Парсер планов-графиков и планов закупок готов к работе. Папка для файлов программы: "_s +
-        platform::NativeFolder(m_settings.folder));
+        platform::nativeFolder(m_settings.folder));
     addLine(u"Задайте список ключевых фраз (ИНН и т.п.) для поиска на сайте и нажмите кнопку <СТАРТ>."_s);
     makeDataFolder();
 
@@ -361,7 +363,7 @@ void TMainForm::makeDataFolder()
     const QString error = platform::makeFolder(m_settings.folder);
     if (!error.isEmpty())
         addLine(u"Не удалось создать папку %1: %2. Списки и результаты сбора не будут сохранены."_s.arg(
-            platform::NativeFolder(m_settings.folder), error));
+            platform::nativeFolder(m_settings.folder), error));
 }
 
 void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed)
@@ -369,7 +371,7 @@ void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfil
     const QString path = m_settings.folder + fileName;
     if (!QFileInfo::exists(path))
         return;
-    const platform::Outcome<keyfile::Decoded> read = keyfile::Read(path);
+    const platform::Outcome<keyfile::Decoded> read = keyfile::read(path);
     if (!read) {
         readFailed = true;
         addLine(
@@ -387,7 +389,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         m_closing = true;
         FormClose();
     }
-    if (RunIsActive()) {
+    if (runIsActive()) {
         // The run reports through this window, so the window stays until the
         // run's end reaches it (onRunFinished closes it again); the run is
         // asked to stop at once, a request in flight cut short.
@@ -404,13 +406,13 @@ void TMainForm::FormClose()
         saveKeyFile(*KeysMemo, kKeysFile, m_keysEncoding, m_keysReadFailed);
         saveKeyFile(*Keys2Memo, kKeys2File, m_keys2Encoding, m_keys2ReadFailed);
     }
-    if (RunIsActive())
+    if (runIsActive())
         QTimer::singleShot(kExitWaitMs, this, &TMainForm::onCloseTimeout);
 }
 
 void TMainForm::onCloseTimeout()
 {
-    if (!RunIsActive())
+    if (!runIsActive())
         return;
     std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n", stderr);
     std::_Exit(EXIT_FAILURE);
@@ -419,12 +421,12 @@ void TMainForm::onCloseTimeout()
 void TMainForm::saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding,
                             bool readFailed)
 {
-    const QString text = memo::Text(box);
-    if (markup::TrimControls(text).isEmpty() || readFailed)
+    const QString text = memo::text(box);
+    if (markup::trimControls(text).isEmpty() || readFailed)
         return;
-    const platform::Outcome<> written = keyfile::Write(m_settings.folder + fileName, memo::WithCrLf(text), encoding);
+    const platform::Outcome<> written = keyfile::write(m_settings.folder + fileName, memo::withCrLf(text), encoding);
     if (!written) {
-        ShowAlert(startup::Caption(),
+        showAlert(startup::caption(),
                   u"Не удалось записать список в файл \"%1\":\r\n%2"_s.arg(fileName, written.error()));
     }
 }
@@ -435,7 +437,7 @@ void TMainForm::endRunOnDestruction()
     // without closing it): nothing is left to show the run's reports, so they
     // are dropped, the run is cut short, and a report already waiting for this
     // window is released by discarding it.
-    if (!RunIsActive())
+    if (!runIsActive())
         return;
     m_frontEnd->detach();
     m_run->abandon();
@@ -443,8 +445,7 @@ void TMainForm::endRunOnDestruction()
     while (!m_run->wait(QDeadlineTimer(kDestructionPollMs))) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
         if (deadline.hasExpired()) {
-            std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n",
-                       stderr);
+            std::fputs("plan-harvester: the harvest run did not end in time; ending the program without it\n", stderr);
             std::_Exit(EXIT_FAILURE);
         }
     }
@@ -452,7 +453,7 @@ void TMainForm::endRunOnDestruction()
     m_run = nullptr;
 }
 
-bool TMainForm::RunIsActive() const
+bool TMainForm::runIsActive() const
 {
     return m_run != nullptr;
 }
@@ -464,16 +465,16 @@ void TMainForm::onRunFinished()
     m_run->wait();
     delete m_run;
     m_run = nullptr;
-    Q_EMIT RunEnded();
+    Q_EMIT runEnded();
     if (m_closing)
         close();
 }
 
-harvest::ControlSnapshot TMainForm::TakeSnapshot() const
+harvest::ControlSnapshot TMainForm::takeSnapshot() const
 {
     harvest::ControlSnapshot s;
-    s.keyLines = memo::Lines(memo::Text(*KeysMemo));
-    s.subjectLines = memo::Lines(memo::Text(*Keys2Memo));
+    s.keyLines = memo::lines(memo::text(*KeysMemo));
+    s.subjectLines = memo::lines(memo::text(*Keys2Memo));
     s.structured = StructuredCheckBox->isChecked();
     s.notStructured = NotStructuredCheckBox->isChecked();
     s.fz44 = FZ44CheckBox->isChecked();
@@ -489,15 +490,15 @@ harvest::ControlSnapshot TMainForm::TakeSnapshot() const
 void TMainForm::StartButtonClick()
 {
     // One run at a time: a press before the run has locked the button is refused.
-    if (m_closing || RunIsActive())
+    if (m_closing || runIsActive())
         return;
     LogsMemo->clear();
-    if (markup::TrimControls(memo::Text(*KeysMemo)).isEmpty()) {
+    if (markup::trimControls(memo::text(*KeysMemo)).isEmpty()) {
         addLine(harvest::emptyKeyListMessage());
         return;
     }
     // A child of the window, released by the window when its end arrives.
-    m_run = new harvest::TScraper(TakeSnapshot(), m_settings, *m_frontEnd, this);
+    m_run = new harvest::TScraper(takeSnapshot(), m_settings, *m_frontEnd, this);
     m_run->setFreeOnTerminate(false);
     connect(m_run, &QThread::finished, this, &TMainForm::onRunFinished, Qt::QueuedConnection);
     m_run->start();
@@ -505,7 +506,7 @@ void TMainForm::StartButtonClick()
 
 void TMainForm::PauseButtonClick()
 {
-    if (!RunIsActive())
+    if (!runIsActive())
         return;
     if (m_run->isHeld()) {
         m_run->release();
@@ -518,7 +519,7 @@ void TMainForm::PauseButtonClick()
 
 void TMainForm::StopButtonClick()
 {
-    if (!RunIsActive())
+    if (!runIsActive())
         return;
     // setTerminated() sets the flag before it releases a held run, so a
     // released run cannot take one more step first.
@@ -548,12 +549,12 @@ void TMainForm::Label7Click()
         return;
     const QStringList files = OpenDialog1->selectedFiles();
     if (!files.isEmpty())
-        LoadKeysFrom(files.first());
+        loadKeysFrom(files.first());
 }
 
-void TMainForm::LoadKeysFrom(const QString& path)
+void TMainForm::loadKeysFrom(const QString& path)
 {
-    const platform::Outcome<keyfile::Decoded> read = keyfile::Read(path);
+    const platform::Outcome<keyfile::Decoded> read = keyfile::read(path);
     if (!read) {
         addLine(u"Не удалось прочитать файл \"%1\": %2."_s.arg(QFileInfo(path).fileName(), read.error()));
         return;
@@ -561,7 +562,7 @@ void TMainForm::LoadKeysFrom(const QString& path)
     KeysMemo->clear();
     KeysMemo->setPlainText(read.value().text);
     m_keysEncoding = read.value().encoding;
-    if (!memo::Lines(memo::Text(*KeysMemo)).isEmpty())
+    if (!memo::lines(memo::text(*KeysMemo)).isEmpty())
         StartButton->setFocus();
 }
 
@@ -591,7 +592,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::ShowAlert(const QString& caption, const QString& text)
+void TMainForm::showAlert(const QString& caption, const QString& text)
 {
     QString shown = text;
     shown.replace(u"\r\n"_s, u"\n"_s);
@@ -606,5 +607,7 @@ void TMainForm::addLine(const QString& line)
 
 void TMainForm::addTimestampedLine(const QString& message)
 {
-    addLine(platform::LogTimestamp() + u": "_s + message);
+    addLine(platform::logTimestamp() + u": "_s + message);
 }
+
+}  // namespace window

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class GradientProgressBar;
 class QCheckBox;
 class QFileDialog;
 class QGroupBox;
@@ -18,12 +17,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class WindowFrontEnd;
 
 namespace harvest {
 class TScraper;
 struct ControlSnapshot;
 }  // namespace harvest
+
+namespace window {
+
+class GradientProgressBar;
+class WindowFrontEnd;
 
 // The program's one window. The operator edits the key phrases and the subject
 // words, sets the filters and starts, pauses and stops harvest runs; the log box
@@ -51,9 +54,9 @@ public:
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
 
     // Whether a start-up check failed; the program then ends.
-    bool StartupRefused() const { return m_startupRefused; }
+    bool startupRefused() const { return m_startupRefused; }
     // Whether a run has been started and has not finished yet.
-    bool RunIsActive() const;
+    bool runIsActive() const;
 
     // The window's controls, under their names. Owned by the window.
     QLabel* Label1 = nullptr;
@@ -96,15 +99,15 @@ public:
     void Label7Click();
 
     // KeysMemo takes the content of a key file (Label7Click after the dialog).
-    void LoadKeysFrom(const QString& path);
+    void loadKeysFrom(const QString& path);
 
     // The values of the input controls that a run reads.
-    harvest::ControlSnapshot TakeSnapshot() const;
+    harvest::ControlSnapshot takeSnapshot() const;
 
 Q_SIGNALS:
     // The current run has ended: its finished() has reached the window, which
     // has released it.
-    void RunEnded();
+    void runEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,7 +116,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Shows a modal message box with one OK button. Tests override it.
-    virtual void ShowAlert(const QString& caption, const QString& text);
+    virtual void showAlert(const QString& caption, const QString& text);
 
 private:
     // A control's place at the design size and how it follows a resize.
@@ -156,3 +159,5 @@ private:
     bool m_startupRefused = false;
     bool m_closing = false;
 };
+
+}  // namespace window

@@ -36,7 +36,7 @@ void normaliseAndRead(benchmark::State& state)
     qint64 cells = 0;
     for (auto _ : state) {
         const QString grid = markup::NormaliseTable(p.text);
-        const QStringList rows = markup::TableRows(grid);
+        const QStringList rows = markup::tableRows(grid);
         qint64 read = 0;
         for (const QString& row : rows) {
             for (int n = 1; n <= kPrintFormColumns; ++n)

@@ -8,7 +8,8 @@ const QString kHead =
     u"<html>\r\n<head><meta charset=\"utf-8\"><title>План закупки</title></head>\r\n<body>\r\n"
     u"<p class=\"title\">План закупки товаров, работ, услуг на 2024 год</p>\r\n"
     u"<table border=\"1\" class=\"positions\">\r\n"
-    u"<tr>\r\n<th rowspan=\"2\">№</th>\r\n<th rowspan=\"2\">Код по ОКВЭД2</th>\r\n<th rowspan=\"2\">Код по ОКПД2</th>\r\n"
+    u"<tr>\r\n<th rowspan=\"2\">№</th>\r\n<th rowspan=\"2\">Код по ОКВЭД2</th>\r\n<th rowspan=\"2\">Код по "
+    u"ОКПД2</th>\r\n"
     u"<th colspan=\"5\">Условия договора</th>\r\n<th colspan=\"3\">Сведения о цене</th>\r\n"
     u"<th rowspan=\"2\">Способ закупки</th>\r\n<th colspan=\"2\">Электронная форма</th>\r\n</tr>\r\n"
     u"<tr>\r\n<th>Предмет договора</th>\r\n<th>Требования</th>\r\n<th>Код по ОКЕИ</th>\r\n<th>Наименование</th>\r\n"
@@ -54,8 +55,9 @@ QString continuation(int number)
 
 QString section(int number)
 {
-    return u"<tr>\r\n"_s + cell(u"Раздел "_s + QString::number(number / 100 + 1) + u": закупки для обеспечения"_s,
-                                u" colspan=\"14\" class=\"section\""_s) +
+    return u"<tr>\r\n"_s +
+           cell(u"Раздел "_s + QString::number(number / 100 + 1) + u": закупки для обеспечения"_s,
+                u" colspan=\"14\" class=\"section\""_s) +
            u"</tr>\r\n"_s;
 }
 

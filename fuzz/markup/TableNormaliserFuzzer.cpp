@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (literalToo)
         expect(normalised == literal::NormaliseTable(text, limits), "NormaliseTable as the literal algorithm");
 
-    const QStringList rows = markup::TableRows(normalised);
+    const QStringList rows = markup::tableRows(normalised);
     if (literalToo)
         expect(rows == literal::TableRows(normalised), "the row scan as the literal algorithm");
     for (const QString& row : rows) {

@@ -6,21 +6,21 @@ using namespace Qt::StringLiterals;
 
 namespace harvest {
 
-QString LabelValue(const QString& page, const QString& startMarker, const QString& secondMarker,
+QString labelValue(const QString& page, const QString& startMarker, const QString& secondMarker,
                    const QString& endMarker)
 {
-    return markup::TrimControls(
+    return markup::trimControls(
         markup::CleanMarkupText(markup::ExtractBetween(page, startMarker, secondMarker, endMarker)));
 }
 
-CardDetails ReadCardDetails(const QString& card)
+CardDetails readCardDetails(const QString& card)
 {
     CardDetails details;
-    details.inn = LabelValue(card, u"ИНН</div>"_s, QString(), u"</div>"_s);
+    details.inn = labelValue(card, u"ИНН</div>"_s, QString(), u"</div>"_s);
     details.contact =
-        markup::QuotesToApostrophes(LabelValue(card, u"Контактное лицо</span>"_s, QString(), u"</span>"_s));
-    details.phone = markup::QuotesToApostrophes(LabelValue(card, u"Телефон</span>"_s, QString(), u"</span>"_s));
-    details.email = LabelValue(card, u"адрес электронной почты</span>"_s, QString(), u"</span>"_s);
+        markup::QuotesToApostrophes(labelValue(card, u"Контактное лицо</span>"_s, QString(), u"</span>"_s));
+    details.phone = markup::QuotesToApostrophes(labelValue(card, u"Телефон</span>"_s, QString(), u"</span>"_s));
+    details.email = labelValue(card, u"адрес электронной почты</span>"_s, QString(), u"</span>"_s);
     return details;
 }
 

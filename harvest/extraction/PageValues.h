@@ -6,7 +6,7 @@ namespace harvest {
 
 // ExtractBetween(page, startMarker, secondMarker, endMarker), cleaned of markup
 // and trimmed: how the plan's and the customer's details are read from a page.
-QString LabelValue(const QString& page, const QString& startMarker, const QString& secondMarker,
+QString labelValue(const QString& page, const QString& startMarker, const QString& secondMarker,
                    const QString& endMarker);
 
 // The customer's details on the registration card; empty where the card lacks a label.
@@ -17,6 +17,6 @@ struct CardDetails {
     QString email;
 };
 
-CardDetails ReadCardDetails(const QString& card);
+CardDetails readCardDetails(const QString& card);
 
 }  // namespace harvest

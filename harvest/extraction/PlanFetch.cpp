@@ -11,32 +11,32 @@ namespace harvest {
 
 const QString kPlanLogPrefix = u"Загружаем "_s;
 
-QString PortalLink(const RunContext& run, const QString& link)
+QString portalLink(const RunContext& run, const QString& link)
 {
     if (link.startsWith(QLatin1Char('/')))
         return run.settings().portalBase + link;
     return link;
 }
 
-QString FetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase)
+QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase)
 {
     QString page;
     RetryLoop(run, keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); });
     return page;
 }
 
-QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
+QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
 {
     QString printForm;
     RetryLoop(run, keyPhrase, [&] {
         const QString text = run.PacedFetch(address, kPlanLogPrefix);
-        SavePrintFormCopy(run.settings().folder, copyValue, run.lastBody());
+        savePrintFormCopy(run.settings().folder, copyValue, run.lastBody());
         printForm = text;
     });
     return printForm;
 }
 
-QString FetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
+QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
                           const QString& keyPhrase)
 {
     if (customerLink.isEmpty()) {
@@ -47,7 +47,7 @@ QString FetchCustomerCard(RunContext& run, const QString& customerLink, const QS
     QString card;
     RetryLoop(run, keyPhrase, [&] {
         const QString customerPage = run.PacedFetch(customerLink, kPlanLogPrefix);
-        const QString cardLink = PortalLink(
+        const QString cardLink = portalLink(
             run, markup::ExtractBetween(customerPage, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
         if (cardLink.isEmpty()) {
             run.AppendLog(u"На странице заказчика "_s + customerLink +
@@ -60,12 +60,12 @@ QString FetchCustomerCard(RunContext& run, const QString& customerLink, const QS
     return card;
 }
 
-QString CustomerLink(const RunContext& run, const QString& planPage, const QString& label)
+QString customerLink(const RunContext& run, const QString& planPage, const QString& label)
 {
-    return PortalLink(run, markup::ExtractBetween(planPage, label, u"href=\""_s, u"\""_s));
+    return portalLink(run, markup::ExtractBetween(planPage, label, u"href=\""_s, u"\""_s));
 }
 
-void LogNoPrintForm(RunContext& run, const QString& planLink)
+void logNoPrintForm(RunContext& run, const QString& planLink)
 {
     run.AppendLog(u"На странице плана "_s + planLink +
                   u" не найден идентификатор печатной формы: печатная форма не загружается"_s);

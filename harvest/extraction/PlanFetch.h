@@ -15,28 +15,28 @@ extern const QString kPlanLogPrefix;
 
 // A link from a page: the portal base address is put in front of it when it
 // begins with "/".
-QString PortalLink(const RunContext& run, const QString& link);
+QString portalLink(const RunContext& run, const QString& link);
 
 // Group A: the plan page, PacedFetch of the plan link itself.
-QString FetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase);
+QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase);
 
 // Group B: PacedFetch of the print form's address, then its undecoded body is
 // saved as a copy named after copyValue (see PrintFormCopyName) in the run's
 // folder; only then is the decoded text returned.
-QString FetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase);
+QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase);
 
 // Group C: PacedFetch of the customer link, then the registration card, whose
 // link follows "УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ" on the customer page, with
 // FetchPage alone. Returns the card. An empty customer link or card link sends
 // no request: one log line says so and the card stays empty.
-QString FetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
+QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
                           const QString& keyPhrase);
 
 // The customer link of a plan page: the first link target after label.
-QString CustomerLink(const RunContext& run, const QString& planPage, const QString& label);
+QString customerLink(const RunContext& run, const QString& planPage, const QString& label);
 
 // Logs that the plan page of planLink holds no print-form reference, so that no
 // print form is requested.
-void LogNoPrintForm(RunContext& run, const QString& planLink);
+void logNoPrintForm(RunContext& run, const QString& planLink);
 
 }  // namespace harvest

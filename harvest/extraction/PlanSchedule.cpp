@@ -4,8 +4,8 @@
 #include "harvest/extraction/PlanFetch.h"
 #include "harvest/extraction/PositionLine.h"
 #include "harvest/extraction/RowCells.h"
-#include "harvest/seam/RunContext.h"
 #include "harvest/extraction/SubjectFilter.h"
+#include "harvest/seam/RunContext.h"
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 #include "markup/uLib.h"
@@ -31,24 +31,24 @@ struct PlanScheduleDetails {
     QString link;
 };
 
-PlanScheduleDetails ReadDetails(const QString& link, const QString& keyPhrase, const QString& planNumber,
+PlanScheduleDetails readDetails(const QString& link, const QString& keyPhrase, const QString& planNumber,
                                 const QString& planPage, const QString& card)
 {
     PlanScheduleDetails details;
     details.keyPhrase = markup::QuotesToApostrophes(keyPhrase);
     details.planNumber = planNumber;
-    details.planningYear = LabelValue(planPage, u"Сведения о плане-графике</h2>"_s,
-                                               u"Финансовый год планирования</span>"_s, u"</span>"_s);
-    details.status = LabelValue(planPage, u"Статус</span>"_s, QString(), u"</span>"_s);
-    details.customerName = markup::QuotesToApostrophes(
-        LabelValue(planPage, u"Наименование Заказчика</span>"_s, QString(), u"</span>"_s));
+    details.planningYear =
+        labelValue(planPage, u"Сведения о плане-графике</h2>"_s, u"Финансовый год планирования</span>"_s, u"</span>"_s);
+    details.status = labelValue(planPage, u"Статус</span>"_s, QString(), u"</span>"_s);
+    details.customerName =
+        markup::QuotesToApostrophes(labelValue(planPage, u"Наименование Заказчика</span>"_s, QString(), u"</span>"_s));
     details.customerName.replace(u"&#034;"_s, u"'"_s);
-    details.card = ReadCardDetails(card);
+    details.card = readCardDetails(card);
     details.link = link;
     return details;
 }
 
-bool IsWhiteSpace(QChar c)
+bool isWhiteSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
            c == QLatin1Char('\f');
@@ -57,7 +57,7 @@ bool IsWhiteSpace(QChar c)
 // Index (0-based) of the last row opening, "<tr" followed by '>' or white
 // space, that lies wholly within the first n characters; -1 when none. Rows
 // written with attributes count as well as plain "<tr>".
-qsizetype LastRowOpening(const QString& text, qsizetype n)
+qsizetype lastRowOpening(const QString& text, qsizetype n)
 {
     const QStringView prefix = QStringView(text).left(qMin(n, text.size()));
     qsizetype from = prefix.size() - 4;
@@ -65,7 +65,7 @@ qsizetype LastRowOpening(const QString& text, qsizetype n)
         const qsizetype at = prefix.lastIndexOf(u"<tr", from);
         if (at < 0)
             return -1;
-        if (IsWhiteSpace(prefix.at(at + 3)) || prefix.at(at + 3) == QLatin1Char('>'))
+        if (isWhiteSpace(prefix.at(at + 3)) || prefix.at(at + 3) == QLatin1Char('>'))
             return at;
         from = at - 1;
     }
@@ -75,12 +75,12 @@ qsizetype LastRowOpening(const QString& text, qsizetype n)
 // Deletes the total row ("Всего для осуществления закупок") and every row after
 // it up to the end of its table body. Nothing is deleted when there is no
 // total, no row opening before it or no "</tbody>" after that.
-void DropTotalRow(QString& printForm)
+void dropTotalRow(QString& printForm)
 {
     const qsizetype total = printForm.indexOf(u">Всего для осуществления закупок"_s);
     if (total < 0)
         return;
-    const qsizetype rowStart = LastRowOpening(printForm, total + 1);
+    const qsizetype rowStart = lastRowOpening(printForm, total + 1);
     if (rowStart < 0)
         return;
     const qsizetype bodyEnd = printForm.indexOf(u"</tbody>"_s, rowStart);
@@ -90,7 +90,7 @@ void DropTotalRow(QString& printForm)
 }
 
 // A product classification name line of a multi-code position, as column 7 holds it.
-QString NameLine(const QStringList& names, qsizetype index)
+QString nameLine(const QStringList& names, qsizetype index)
 {
     if (index >= names.size())
         return QString();  // the name cell has fewer lines than the code cell
@@ -103,7 +103,7 @@ struct CodeLines {
     QStringList names;
 };
 
-CodeLines ReadCodeLines(const RowCells& cells)
+CodeLines readCodeLines(const RowCells& cells)
 {
     QString code = cells.cell(3);
     if (code.endsWith(kBreak))
@@ -113,7 +113,7 @@ CodeLines ReadCodeLines(const RowCells& cells)
     CodeLines lines;
     if (!code.contains(kBreak)) {
         lines.codes.append(output::CollapseBlanks(code));
-        lines.names.append(output::CollapseBlanks(markup::TrimControls(markup::CleanMarkupText(cells.cell(4)))));
+        lines.names.append(output::CollapseBlanks(markup::trimControls(markup::CleanMarkupText(cells.cell(4)))));
         return lines;
     }
 
@@ -127,12 +127,12 @@ CodeLines ReadCodeLines(const RowCells& cells)
 
     for (qsizetype i = 0; i < codes.size(); ++i) {
         lines.codes.append(i == 0 ? output::CollapseBlanks(codes.at(i)) : codes.at(i));
-        lines.names.append(NameLine(names, i));
+        lines.names.append(nameLine(names, i));
     }
     return lines;
 }
 
-PositionLine ScheduleLine(const PlanScheduleDetails& plan, const RowCells& cells)
+PositionLine scheduleLine(const PlanScheduleDetails& plan, const RowCells& cells)
 {
     PositionLine line;
     line.set(1, plan.keyPhrase);
@@ -141,7 +141,7 @@ PositionLine ScheduleLine(const PlanScheduleDetails& plan, const RowCells& cells
     line.set(4, cells.cell(2), true);
     line.set(5, output::CleanFreeText(cells.cell(5)));
     line.set(11, output::ToDecimalComma(cells.cell(7)));
-    line.set(13, u"01.01."_s + markup::TrimControls(cells.cell(6)));
+    line.set(13, u"01.01."_s + markup::trimControls(cells.cell(6)));
     line.set(15, plan.status);
     line.set(18, plan.customerName);
     line.set(19, plan.card.inn);
@@ -155,10 +155,10 @@ PositionLine ScheduleLine(const PlanScheduleDetails& plan, const RowCells& cells
 
 // One line per code of the position: the first with its code blank-led, the
 // further ones with their code plain; all other columns equal.
-void WritePosition(RunContext& run, const PlanScheduleDetails& plan, const RowCells& cells)
+void writePosition(RunContext& run, const PlanScheduleDetails& plan, const RowCells& cells)
 {
-    const CodeLines codeLines = ReadCodeLines(cells);
-    PositionLine line = ScheduleLine(plan, cells);
+    const CodeLines codeLines = readCodeLines(cells);
+    PositionLine line = scheduleLine(plan, cells);
     for (qsizetype i = 0; i < codeLines.codes.size(); ++i) {
         line.set(6, codeLines.codes.at(i), i == 0);
         line.set(7, codeLines.names.at(i));
@@ -166,14 +166,14 @@ void WritePosition(RunContext& run, const PlanScheduleDetails& plan, const RowCe
     }
 }
 
-void WritePositions(RunContext& run, const PlanScheduleDetails& plan, QString printForm)
+void writePositions(RunContext& run, const PlanScheduleDetails& plan, QString printForm)
 {
-    DropTotalRow(printForm);
+    dropTotalRow(printForm);
     const SubjectFilter filter(run.controls());
     const QString table = markup::NormaliseTable(
         markup::ExtractBetween(printForm, u"</table><br>"_s, u"</table><br>"_s, u"</table>"_s) + u"</table>"_s);
 
-    for (const QString& row : markup::TableRows(table)) {
+    for (const QString& row : markup::tableRows(table)) {
         const RowCells cells(row);
         if (cells.cell(1).contains(u"№"_s) || cells.cell(2).size() == 1 || cells.allBlank())
             continue;  // a heading, a numbering row or a row of empty cells
@@ -182,7 +182,7 @@ void WritePositions(RunContext& run, const PlanScheduleDetails& plan, QString pr
             run.AppendLog(u"Позиция с объектом закупки <"_s + subject + u"> отфильтрована"_s);
             continue;
         }
-        WritePosition(run, plan, cells);
+        writePosition(run, plan, cells);
     }
 }
 
@@ -193,20 +193,20 @@ void ExtractPlanSchedule(RunContext& run, const QString& link, const QString& ke
     const QString planNumber = markup::ExtractBetween(link, u"plan-number="_s, QString(), QString());
     run.stepProgress();
 
-    const QString planPage = FetchPlanPage(run, link, keyPhrase);
+    const QString planPage = fetchPlanPage(run, link, keyPhrase);
     const QString printFormId = markup::ExtractBetween(planPage, u"?printFormId="_s, QString(), u"\""_s);
     QString printForm;
     if (printFormId.isEmpty()) {
-        LogNoPrintForm(run, link);
+        logNoPrintForm(run, link);
     } else {
-        printForm = FetchPrintForm(
+        printForm = fetchPrintForm(
             run, run.settings().portalBase + u"/epz/orderplan/os/printForm/view.html?printFormId="_s + printFormId,
             planNumber, keyPhrase);
     }
-    const QString customerLink = CustomerLink(run, planPage, u">Наименование Заказчика<"_s);
-    const QString card = FetchCustomerCard(run, customerLink, link, keyPhrase);
+    const QString customer = customerLink(run, planPage, u">Наименование Заказчика<"_s);
+    const QString card = fetchCustomerCard(run, customer, link, keyPhrase);
 
-    WritePositions(run, ReadDetails(link, keyPhrase, planNumber, planPage, card), std::move(printForm));
+    writePositions(run, readDetails(link, keyPhrase, planNumber, planPage, card), std::move(printForm));
 }
 
 }  // namespace harvest

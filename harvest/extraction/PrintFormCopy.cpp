@@ -14,7 +14,7 @@ namespace {
 constexpr qsizetype kMaxStemLength = 80;
 constexpr qsizetype kHashDigits = 8;
 
-bool IsRejectedChar(QChar c)
+bool isRejectedChar(QChar c)
 {
     if (c.unicode() < 32 || c.unicode() == 127)
         return true;
@@ -35,7 +35,7 @@ bool IsRejectedChar(QChar c)
 }
 
 // Names that Windows opens as devices whatever extension follows them.
-bool IsDeviceName(const QString& stem)
+bool isDeviceName(const QString& stem)
 {
     static const QStringList kDevices = {u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s, u"CONIN$"_s, u"CONOUT$"_s};
     QString upper = stem.toUpper();
@@ -51,7 +51,7 @@ bool IsDeviceName(const QString& stem)
     return false;
 }
 
-QString Bounded(const QString& stem, const QString& original)
+QString bounded(const QString& stem, const QString& original)
 {
     if (stem.size() <= kMaxStemLength)
         return stem;
@@ -64,21 +64,21 @@ QString Bounded(const QString& stem, const QString& original)
 
 }  // namespace
 
-QString PrintFormCopyName(const QString& value)
+QString printFormCopyName(const QString& value)
 {
     QString stem;
     stem.reserve(value.size());
     for (const QChar c : value)
-        stem += IsRejectedChar(c) ? QLatin1Char('_') : c;
+        stem += isRejectedChar(c) ? QLatin1Char('_') : c;
     stem.replace(u".."_s, u"__"_s);
-    if (IsDeviceName(stem.section(QLatin1Char('.'), 0, 0)))
+    if (isDeviceName(stem.section(QLatin1Char('.'), 0, 0)))
         stem.prepend(QLatin1Char('_'));
-    return Bounded(stem, value) + u".html"_s;
+    return bounded(stem, value) + u".html"_s;
 }
 
-void SavePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
+void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
 {
-    QFile file(folder + PrintFormCopyName(value));
+    QFile file(folder + printFormCopyName(value));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
         throw platform::Failure(u"Не удалось сохранить печатную форму в файл "_s + file.fileName() + u": "_s +
                                 file.errorString());

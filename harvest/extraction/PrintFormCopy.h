@@ -13,10 +13,10 @@ namespace harvest {
 // front, and a value longer than 80 characters is cut to 71 and ends in '~'
 // and 8 hex digits of its hash, so that distinct long values keep distinct
 // names. An empty value gives ".html".
-QString PrintFormCopyName(const QString& value);
+QString printFormCopyName(const QString& value);
 
 // Writes body to folder + PrintFormCopyName(value), replacing a file of that
 // name. Raises platform::Failure when the file cannot be written.
-void SavePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body);
+void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body);
 
 }  // namespace harvest

@@ -4,8 +4,8 @@
 #include "harvest/extraction/PlanFetch.h"
 #include "harvest/extraction/PositionLine.h"
 #include "harvest/extraction/RowCells.h"
-#include "harvest/seam/RunContext.h"
 #include "harvest/extraction/SubjectFilter.h"
+#include "harvest/seam/RunContext.h"
 #include "markup/TableNormaliser.h"
 #include "markup/TableRows.h"
 #include "markup/uLib.h"
@@ -29,17 +29,17 @@ struct PurchasePlanDetails {
     QString link;
 };
 
-PurchasePlanDetails ReadDetails(const QString& link, const QString& keyPhrase, const QString& regNumber,
+PurchasePlanDetails readDetails(const QString& link, const QString& keyPhrase, const QString& regNumber,
                                 const QString& planPage, const QString& card)
 {
     PurchasePlanDetails details;
     details.keyPhrase = markup::QuotesToApostrophes(keyPhrase);
     details.regNumber = regNumber;
-    details.period = LabelValue(planPage, u"Период планирования</div>"_s, QString(), u"</div>"_s);
-    details.status = LabelValue(planPage, u"Статус размещения</div>"_s, QString(), u"</div>"_s);
-    details.customerName = markup::QuotesToApostrophes(
-        LabelValue(planPage, u"Наименование организации</div>"_s, QString(), u"</div>"_s));
-    details.card = ReadCardDetails(card);
+    details.period = labelValue(planPage, u"Период планирования</div>"_s, QString(), u"</div>"_s);
+    details.status = labelValue(planPage, u"Статус размещения</div>"_s, QString(), u"</div>"_s);
+    details.customerName =
+        markup::QuotesToApostrophes(labelValue(planPage, u"Наименование организации</div>"_s, QString(), u"</div>"_s));
+    details.card = readCardDetails(card);
     details.link = link;
     return details;
 }
@@ -53,7 +53,7 @@ QSet<QString> SmallBusinessPositions(const QString& printForm)
         markup::ExtractBetween(printForm, u">Участие субъектов малого и среднего предпринимательства в закупках<"_s,
                                u"<table"_s, u"</table>"_s);
     QSet<QString> positions;
-    for (const QString& row : markup::TableRows(section)) {
+    for (const QString& row : markup::tableRows(section)) {
         const RowCells cells(row);
         if (cells.cell(3).contains(QLatin1Char('.')))
             positions.insert(cells.cell(1).toCaseFolded());
@@ -63,7 +63,7 @@ QSet<QString> SmallBusinessPositions(const QString& printForm)
 
 // Deletes ".00" where no digit follows it, so that "1 500.00" reads 1 500 and
 // "3.00" reads 3, while "10.005" keeps its value.
-QString WithoutZeroCents(const QString& quantity)
+QString withoutZeroCents(const QString& quantity)
 {
     const QString zeros = u".00"_s;
     QString out;
@@ -84,18 +84,18 @@ QString WithoutZeroCents(const QString& quantity)
     return out;
 }
 
-QString QuantityText(const QString& cell)
+QString quantityText(const QString& cell)
 {
-    return output::ToDecimalComma(WithoutZeroCents(cell));
+    return output::ToDecimalComma(withoutZeroCents(cell));
 }
 
-QString PriceText(const QString& cell)
+QString priceText(const QString& cell)
 {
     const qsizetype currency = cell.indexOf(u" Российский рубль"_s);
     return output::ToDecimalComma(currency < 0 ? cell : cell.left(currency));
 }
 
-PositionLine PurchaseLine(const PurchasePlanDetails& plan, const RowCells& cells, bool smallBusiness)
+PositionLine purchaseLine(const PurchasePlanDetails& plan, const RowCells& cells, bool smallBusiness)
 {
     PositionLine line;
     line.set(1, plan.keyPhrase);
@@ -105,9 +105,9 @@ PositionLine PurchaseLine(const PurchasePlanDetails& plan, const RowCells& cells
     line.set(5, output::CleanFreeText(cells.cell(4)));
     line.set(6, cells.cell(3));
     line.set(8, cells.cell(2));
-    line.set(9, QuantityText(cells.cell(8)));
+    line.set(9, quantityText(cells.cell(8)));
     line.set(10, cells.cell(7));
-    line.set(11, PriceText(cells.cell(11)));
+    line.set(11, priceText(cells.cell(11)));
     line.set(12, cells.cell(10));
     line.set(13, cells.cell(12));
     line.set(14, cells.cell(13));
@@ -123,14 +123,14 @@ PositionLine PurchaseLine(const PurchasePlanDetails& plan, const RowCells& cells
     return line;
 }
 
-void WritePositions(RunContext& run, const PurchasePlanDetails& plan, const QString& printForm)
+void writePositions(RunContext& run, const PurchasePlanDetails& plan, const QString& printForm)
 {
     const QSet<QString> smallBusiness = SmallBusinessPositions(printForm);
     const SubjectFilter filter(run.controls());
     const QString table = markup::NormaliseTable(
         markup::ExtractBetween(printForm, u"</table><br><br>"_s, QString(), u"</table>"_s) + u"</table>"_s);
 
-    for (const QString& row : markup::TableRows(table)) {
+    for (const QString& row : markup::tableRows(table)) {
         const RowCells cells(row);
         if (!cells.cell(3).contains(QLatin1Char('.')))
             continue;  // a heading or a total
@@ -139,7 +139,7 @@ void WritePositions(RunContext& run, const PurchasePlanDetails& plan, const QStr
             run.AppendLog(u"Позиция с предметом договора <"_s + subject + u"> отфильтрована"_s);
             continue;
         }
-        PurchaseLine(plan, cells, smallBusiness.contains(cells.cell(1).toCaseFolded())).write(run);
+        purchaseLine(plan, cells, smallBusiness.contains(cells.cell(1).toCaseFolded())).write(run);
     }
 }
 
@@ -151,14 +151,14 @@ void ExtractPurchasePlan(RunContext& run, const QString& link, const QString& ke
     const QString regNumber = markup::ExtractBetween(link, u"regNumber="_s, QString(), QString());
     run.stepProgress();
 
-    const QString planPage = FetchPlanPage(run, link, keyPhrase);
-    const QString printForm = FetchPrintForm(
+    const QString planPage = fetchPlanPage(run, link, keyPhrase);
+    const QString printForm = fetchPrintForm(
         run, run.settings().portalBase + u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid="_s + guid,
         regNumber, keyPhrase);
-    const QString customerLink = CustomerLink(run, planPage, u">Заказчик<"_s);
-    const QString card = FetchCustomerCard(run, customerLink, link, keyPhrase);
+    const QString customer = customerLink(run, planPage, u">Заказчик<"_s);
+    const QString card = fetchCustomerCard(run, customer, link, keyPhrase);
 
-    WritePositions(run, ReadDetails(link, keyPhrase, regNumber, planPage, card), printForm);
+    writePositions(run, readDetails(link, keyPhrase, regNumber, planPage, card), printForm);
 }
 
 }  // namespace harvest

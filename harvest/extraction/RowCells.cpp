@@ -36,13 +36,13 @@ private:
 // True when the cell is empty once cleaned of markup and trimmed. Characters
 // before the first '<' or '&' are never changed by the cleaning, so the first
 // character above the blank decides unless it may start a tag or an entity.
-bool IsBlankCell(const QString& content)
+bool isBlankCell(const QString& content)
 {
     for (const QChar c : content) {
         if (c.unicode() <= 32)
             continue;
         if (c == QLatin1Char('<') || c == QLatin1Char('&'))
-            return markup::TrimControls(markup::CleanMarkupText(content)).isEmpty();
+            return markup::trimControls(markup::CleanMarkupText(content)).isEmpty();
         return false;
     }
     return true;
@@ -83,7 +83,7 @@ qsizetype RowCells::count() const
 
 bool RowCells::allBlank() const
 {
-    return std::all_of(m_cells.cbegin(), m_cells.cend(), IsBlankCell);
+    return std::all_of(m_cells.cbegin(), m_cells.cend(), isBlankCell);
 }
 
 }  // namespace harvest

@@ -8,7 +8,7 @@ namespace harvest {
 SubjectFilter::SubjectFilter(const ControlSnapshot& controls) : m_on(controls.filterKeys2)
 {
     for (const QString& line : controls.subjectLines) {
-        const QString word = markup::TrimControls(line);
+        const QString word = markup::trimControls(line);
         if (!word.isEmpty())
             m_words.append(word);
     }

@@ -95,7 +95,7 @@ QString check(const QString& certPath, const QString& keyPath, const QByteArray&
 
 }  // namespace
 
-ClientCertificate CheckClientCertificate(const QString& folder, const QByteArray& keyPassphrase)
+ClientCertificate checkClientCertificate(const QString& folder, const QByteArray& keyPassphrase)
 {
     const QDir dir(folder);
     const QString certPath = dir.absoluteFilePath(kCertName);

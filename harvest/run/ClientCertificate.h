@@ -18,6 +18,6 @@ struct ClientCertificate {
     QString problem;
 };
 
-ClientCertificate CheckClientCertificate(const QString& folder, const QByteArray& keyPassphrase);
+ClientCertificate checkClientCertificate(const QString& folder, const QByteArray& keyPassphrase);
 
 }  // namespace harvest

@@ -2,7 +2,9 @@
 
 namespace harvest {
 
-ConsoleFrontEnd::ConsoleFrontEnd(std::FILE* out) : m_out(out) {}
+ConsoleFrontEnd::ConsoleFrontEnd(std::FILE* out) : m_out(out)
+{
+}
 
 void ConsoleFrontEnd::setQuiet(bool quiet)
 {

@@ -105,7 +105,7 @@ int onProgress(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 }  // namespace
 
-QByteArray RequestAddress(const QString& url)
+QByteArray requestAddress(const QString& url)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const QByteArray bytes = url.toUtf8();
@@ -199,7 +199,7 @@ bool HttpClient::get(const QString& url)
     h.reason.clear();
     h.status = 0;
     h.error[0] = '\0';
-    setOption(h.curl, CURLOPT_URL, "CURLOPT_URL", RequestAddress(url).constData());
+    setOption(h.curl, CURLOPT_URL, "CURLOPT_URL", requestAddress(url).constData());
     setOption(h.curl, CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
 
     const CURLcode code = curl_easy_perform(h.curl);

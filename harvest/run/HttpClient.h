@@ -56,6 +56,6 @@ private:
 
 // The address as sent: blanks, control characters and bytes outside ASCII are
 // written in percent form, as a browser does; everything else stays.
-QByteArray RequestAddress(const QString& url);
+QByteArray requestAddress(const QString& url);
 
 }  // namespace harvest

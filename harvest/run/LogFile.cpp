@@ -8,12 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace harvest {
 
-QString LogFileName(qint32 tick)
+QString logFileName(qint32 tick)
 {
     return u"log-"_s + QString::number(tick) + u".txt"_s;
 }
 
-QByteArray LogFileBytes(const QStringList& lines)
+QByteArray logFileBytes(const QStringList& lines)
 {
     QString text;
     for (const QString& line : lines) {
@@ -32,13 +32,13 @@ QByteArray LogFileBytes(const QStringList& lines)
         }
         text += u"\r\n"_s;
     }
-    return platform::ToSystemCodePage(text);
+    return platform::toSystemCodePage(text);
 }
 
-platform::Outcome<> WriteLogFile(const QString& path, const QStringList& lines)
+platform::Outcome<> writeLogFile(const QString& path, const QStringList& lines)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(LogFileBytes(lines)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(logFileBytes(lines)) < 0 || !file.commit())
         return platform::failed(file.errorString());
     return {};
 }

@@ -11,12 +11,12 @@
 // without a byte-order mark.
 namespace harvest {
 
-QString LogFileName(qint32 tick);
+QString logFileName(qint32 tick);
 
-QByteArray LogFileBytes(const QStringList& lines);
+QByteArray logFileBytes(const QStringList& lines);
 
 // Writes path, replacing any file of that name; a failure says why it could
 // not be written.
-platform::Outcome<> WriteLogFile(const QString& path, const QStringList& lines);
+platform::Outcome<> writeLogFile(const QString& path, const QStringList& lines);
 
 }  // namespace harvest

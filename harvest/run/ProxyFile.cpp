@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace harvest {
 
-std::optional<ProxyLine> ProxyFromLines(const QStringList& lines)
+std::optional<ProxyLine> proxyFromLines(const QStringList& lines)
 {
     if (lines.isEmpty())
         return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<ProxyLine> ProxyFromLines(const QStringList& lines)
     return ProxyLine{first.left(colon), first.mid(colon + 1)};
 }
 
-std::optional<ProxyLine> ReadProxyFile(const QString& folder)
+std::optional<ProxyLine> readProxyFile(const QString& folder)
 {
     const QString path = folder + u"proxy.txt"_s;
     if (!QFileInfo::exists(path))
@@ -29,10 +29,10 @@ std::optional<ProxyLine> ReadProxyFile(const QString& folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Failure(u"Не удалось прочитать файл proxy.txt: "_s + file.errorString());
-    return ProxyFromLines(platform::textFileLines(file.readAll()));
+    return proxyFromLines(platform::textFileLines(file.readAll()));
 }
 
-std::optional<quint16> ProxyPortNumber(const QString& port)
+std::optional<quint16> proxyPortNumber(const QString& port)
 {
     if (port.isEmpty() || port.size() > 5)
         return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<quint16> ProxyPortNumber(const QString& port)
     return static_cast<quint16>(value);
 }
 
-bool IsProxyHostName(const QString& host)
+bool isProxyHostName(const QString& host)
 {
     if (host.isEmpty())
         return false;

@@ -15,17 +15,17 @@ struct ProxyLine {
 };
 
 // The proxy of the first line; nullopt when there is no line or it has no ':'.
-std::optional<ProxyLine> ProxyFromLines(const QStringList& lines);
+std::optional<ProxyLine> proxyFromLines(const QStringList& lines);
 
 // Reads folder + "proxy.txt" (folder ends with a separator); nullopt when the
 // file does not exist. Raises platform::Failure when it exists but cannot be read.
-std::optional<ProxyLine> ReadProxyFile(const QString& folder);
+std::optional<ProxyLine> readProxyFile(const QString& folder);
 
 // The port as a number from 1 to 65535; nullopt for anything else (blanks included).
-std::optional<quint16> ProxyPortNumber(const QString& port);
+std::optional<quint16> proxyPortNumber(const QString& port);
 
 // Whether host is a plain host name or IPv4 address: letters, digits, '-', '.'
 // and '_' only, so that nothing in the file can add a scheme, user or path.
-bool IsProxyHostName(const QString& host);
+bool isProxyHostName(const QString& host);
 
 }  // namespace harvest

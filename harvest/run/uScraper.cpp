@@ -6,9 +6,9 @@
 #include "harvest/run/HttpClient.h"
 #include "harvest/run/LogFile.h"
 #include "harvest/run/ProxyFile.h"
-#include "harvest/search/RegistrySearch.h"
 #include "harvest/seam/Pacing.h"
 #include "harvest/seam/RunEvents.h"
+#include "harvest/search/RegistrySearch.h"
 #include "markup/uLib.h"
 #include "output/WorkbookExport.h"
 #include "platform/Failure.h"
@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kWaitStep{100};
 
 QString logLine(const QString& text)
 {
-    return platform::LogTimestamp() + u": "_s + text;
+    return platform::logTimestamp() + u": "_s + text;
 }
 
 // A failure that the run could not report to its front end (the front end
@@ -233,7 +233,7 @@ void TScraper::prepare()
     // The TLS context and the client.
     sslcontext = std::make_unique<TlsContext>();
     sslcontext->caFile = m_settings.caFile;
-    const ClientCertificate certificate = CheckClientCertificate(QDir::currentPath(), m_settings.keyPassphrase);
+    const ClientCertificate certificate = checkClientCertificate(QDir::currentPath(), m_settings.keyPassphrase);
     if (certificate.usable) {
         sslcontext->certFile = certificate.certFile;
         sslcontext->keyFile = certificate.keyFile;
@@ -251,10 +251,10 @@ void TScraper::prepare()
     // The proxy. The host and port are used as they stand; a line that names
     // no usable host or port stops the run here with a clear message instead
     // of failing every request.
-    if (const std::optional<ProxyLine> proxy = ReadProxyFile(m_settings.folder)) {
+    if (const std::optional<ProxyLine> proxy = readProxyFile(m_settings.folder)) {
         AppendLog(u"Используем прокси "_s + proxy->host + u":"_s + proxy->port);
-        const std::optional<quint16> port = ProxyPortNumber(proxy->port);
-        if (!IsProxyHostName(proxy->host))
+        const std::optional<quint16> port = proxyPortNumber(proxy->port);
+        if (!isProxyHostName(proxy->host))
             throw platform::Failure(u"неверное имя прокси-сервера в proxy.txt: \""_s + proxy->host + u"\""_s);
         if (!port)
             throw platform::Failure(u"неверный порт прокси-сервера в proxy.txt: \""_s + proxy->port + u"\""_s);
@@ -276,7 +276,7 @@ void TScraper::harvestKeyPhrases()
     for (qsizetype i = 0; i < lineCount; ++i) {
         stepProgress();
         const QString& line = m_controls.keyLines.at(i);
-        if (markup::TrimControls(line).isEmpty())
+        if (markup::trimControls(line).isEmpty())
             continue;
         harvestKeyPhrase(line);
     }
@@ -373,12 +373,12 @@ void TScraper::ToggleBusy()
     }
     const QString folder = m_settings.folder;
     m_frontEnd.invoke([this, &folder] {
-        const QString name = LogFileName(platform::SignedTickCount());
+        const QString name = logFileName(platform::signedTickCount());
         m_frontEnd.addLogLine(logLine(u"Работа завершена, лог записан в "_s + name));
-        const platform::Outcome<> written = WriteLogFile(folder + name, m_frontEnd.logLines());
+        const platform::Outcome<> written = writeLogFile(folder + name, m_frontEnd.logLines());
         if (!written)
-            m_frontEnd.addLogLine(logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s +
-                                          written.error()));
+            m_frontEnd.addLogLine(
+                logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s + written.error()));
         m_frontEnd.setInputsEnabled(true);
     });
 }
@@ -405,13 +405,13 @@ void TScraper::sleepUnlessTerminated(std::chrono::milliseconds duration)
 
 void TScraper::WaitInterval()
 {
-    const quint32 interval = IntervalMs(m_controls.intervalSeconds);
+    const quint32 interval = intervalMs(m_controls.intervalSeconds);
     for (;;) {
         holdPoint();
         if (isTerminated())
             break;
         // The first request of a run is not delayed.
-        if (!m_requestDone || ElapsedMs(platform::TickCount(), LastRequestTick) >= interval)
+        if (!m_requestDone || elapsedMs(platform::tickCount(), LastRequestTick) >= interval)
             break;
         sleepUnlessTerminated(kWaitStep);
     }
@@ -433,7 +433,7 @@ QString TScraper::PacedFetch(const QString& url, const QString& logPrefix)
     }
     if (isTerminated())
         throw RunStopped{};
-    LastRequestTick = platform::TickCount();
+    LastRequestTick = platform::tickCount();
     m_requestDone = true;
     return page;
 }

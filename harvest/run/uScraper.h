@@ -1,10 +1,10 @@
 #pragma once
 
 #include "harvest/run/RunFrontEnd.h"
-#include "harvest/search/PlanLinks.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunSettings.h"
+#include "harvest/search/PlanLinks.h"
 #include "output/PositionsTable.h"
 
 #include <QThread>

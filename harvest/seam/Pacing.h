@@ -7,14 +7,14 @@ namespace harvest {
 
 // Milliseconds from then to now, taken modulo 2^32, so that the tick's
 // wrap-around after about 49.7 days does no harm.
-constexpr quint32 ElapsedMs(quint32 now, quint32 then)
+constexpr quint32 elapsedMs(quint32 now, quint32 then)
 {
     return now - then;
 }
 
 // The pacing interval in milliseconds: seconds * 1000, never negative, at most
 // what the 32-bit tick can measure.
-constexpr quint32 IntervalMs(int seconds)
+constexpr quint32 intervalMs(int seconds)
 {
     if (seconds <= 0)
         return 0;

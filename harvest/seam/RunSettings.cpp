@@ -27,7 +27,7 @@ RunSettings RunSettings::fromEnvironment()
     s.caFile = fromEnv("PLAN_HARVESTER_CA_FILE", PH_PORTAL_CA_FILE);
     const QByteArray pass = qgetenv("PLAN_HARVESTER_KEY_PASSPHRASE");
     s.keyPassphrase = pass.isEmpty() ? QByteArray(PH_TLS_KEY_PASSPHRASE) : pass;
-    s.folder = platform::ProgramFolder();
+    s.folder = platform::programFolder();
     return s;
 }
 

@@ -1,9 +1,9 @@
 #include "harvest/search/RegistrySearch.h"
 
-#include "harvest/search/PlanLinks.h"
-#include "harvest/search/ResultPage.h"
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunEvents.h"
+#include "harvest/search/PlanLinks.h"
+#include "harvest/search/ResultPage.h"
 #include "harvest/search/SearchUrls.h"
 #include "platform/Failure.h"
 
@@ -27,7 +27,7 @@ public:
 
     void search()
     {
-        m_url = FirstSearchUrl(m_base, m_key, m_run.controls());
+        m_url = firstSearchUrl(m_base, m_key, m_run.controls());
         m_requested.insert(u"1"_s);
         m_run.AppendLog(u"\r\nДелаем поиск по ключевой фразе <"_s + m_key + u">"_s);
         do {
@@ -74,7 +74,7 @@ private:
     void readPage(const QString& page)
     {
         QString rest = page;
-        const ResultCount count = ReadResultCount(page);
+        const ResultCount count = readResultCount(page);
         switch (count.kind) {
             case ResultCount::Kind::NoResults:
                 m_run.AppendLog(m_key + u": Поиск не дал результатов"_s);
@@ -95,7 +95,7 @@ private:
 
     QString collectLinks(const QString& page)
     {
-        EntryLinks entries = CutEntryLinks(page, m_base);
+        EntryLinks entries = cutEntryLinks(page, m_base);
         for (const QString& link : std::as_const(entries.links)) {
             if (!m_links.add(link))
                 m_run.AppendLog(u"Повтор плана "_s + link);
@@ -118,7 +118,7 @@ private:
         m_nextPage = *next;
         m_requested.insert(m_nextPage);
         m_run.AppendLog(m_key + u": загружаем страницу "_s + m_nextPage);
-        m_url = NextSearchUrl(m_base, m_key, m_run.controls(), m_nextPage);
+        m_url = nextSearchUrl(m_base, m_key, m_run.controls(), m_nextPage);
     }
 
     RunContext& m_run;

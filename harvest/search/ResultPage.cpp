@@ -42,7 +42,7 @@ std::optional<QString> blockLink(QStringView block, const QString& portalBase)
 
 }  // namespace
 
-ResultCount ReadResultCount(const QString& page)
+ResultCount readResultCount(const QString& page)
 {
     ResultCount result;
     if (page.contains(kNoResults)) {
@@ -61,11 +61,11 @@ ResultCount ReadResultCount(const QString& page)
         return result;
     }
     result.kind = ResultCount::Kind::Count;
-    result.text = markup::TrimControls(markup::CleanMarkupText(page.mid(begin, end - begin)));
+    result.text = markup::trimControls(markup::CleanMarkupText(page.mid(begin, end - begin)));
     return result;
 }
 
-EntryLinks CutEntryLinks(const QString& page, const QString& portalBase)
+EntryLinks cutEntryLinks(const QString& page, const QString& portalBase)
 {
     // offset counts the characters cut off the front so far; searching the
     // remaining text is searching the page from offset.

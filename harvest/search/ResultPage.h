@@ -21,7 +21,7 @@ struct ResultCount {
     QString text;
 };
 
-ResultCount ReadResultCount(const QString& page);
+ResultCount readResultCount(const QString& page);
 
 // The plan links of the entry blocks, in page order, each made absolute with
 // portalBase when it begins with '/' and with "&amp;" replaced by '&'; blocks
@@ -34,7 +34,7 @@ struct EntryLinks {
     QString rest;
 };
 
-EntryLinks CutEntryLinks(const QString& page, const QString& portalBase);
+EntryLinks cutEntryLinks(const QString& page, const QString& portalBase);
 
 // The paginator of what remains of a page: nullopt when there is no further
 // page, otherwise the text of goToPage(...) of the item after the active page

@@ -11,7 +11,7 @@ QString searchPrefix(const QString& portalBase, const QString& keyPhrase, const 
 {
     return portalBase + u"/epz/orderplan/search/results.html?searchString="_s + UrlEncode(keyPhrase) +
            u"&morphology=on&search-filter=%D0%94%D0%B0%D1%82%D0%B5+%D1%80%D0%B0%D0%B7%D0%BC%D0%B5%D1%89%D0%B5%D0%BD%D0%B8%D1%8F"_s +
-           FilterFragments(controls);
+           filterFragments(controls);
 }
 
 const QString kPagePlace = u"&orderPlanSearchPlace=PLANS_AND_DOCUMENTS&sortBy=BY_MODIFY_DATE&pageNumber="_s;
@@ -39,7 +39,7 @@ QString UrlEncode(const QString& keyPhrase)
     return out;
 }
 
-QString FilterFragments(const ControlSnapshot& controls)
+QString filterFragments(const ControlSnapshot& controls)
 {
     QString out;
     if (controls.structured)
@@ -57,12 +57,12 @@ QString FilterFragments(const ControlSnapshot& controls)
     return out;
 }
 
-QString FirstSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls)
+QString firstSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls)
 {
     return searchPrefix(portalBase, keyPhrase, controls) + kPagePlace + u"1"_s + kPageTail;
 }
 
-QString NextSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls,
+QString nextSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls,
                       const QString& pageNumber)
 {
     return searchPrefix(portalBase, keyPhrase, controls) + kPagePlace + pageNumber + kPageTail +

@@ -12,14 +12,14 @@ namespace harvest {
 QString UrlEncode(const QString& keyPhrase);
 
 // The filter fragments of the check boxes and year boxes, in query order.
-QString FilterFragments(const ControlSnapshot& controls);
+QString filterFragments(const ControlSnapshot& controls);
 
 // The first result page of a key phrase (portalBase: scheme and host, no trailing slash).
-QString FirstSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls);
+QString firstSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls);
 
 // A further result page: the first page's parameters with pageNumber, plus the
 // three empty saved-search parameters at the end.
-QString NextSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls,
+QString nextSearchUrl(const QString& portalBase, const QString& keyPhrase, const ControlSnapshot& controls,
                       const QString& pageNumber);
 
 }  // namespace harvest

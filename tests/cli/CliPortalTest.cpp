@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
 #include <clocale>
 #include <csignal>
 #include <memory>
@@ -138,7 +137,7 @@ TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)
     // Standard output shows the log exactly as it was saved.
     const QStringList logs = OutFiles(u"log-*.txt"_s);
     ASSERT_EQ(logs, MessagesAfter(out, u"Работа завершена, лог записан в "_s));
-    QString saved = platform::FromSystemCodePage(testsupport::readFile(m_out.file(logs.first())));
+    QString saved = platform::fromSystemCodePage(testsupport::readFile(m_out.file(logs.first())));
     saved.replace(u"\r\n"_s, u"\n"_s);
     QString shown = out;
     shown.replace(u"\r\n"_s, u"\n"_s);

@@ -166,7 +166,7 @@ TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
     const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs, QStringList{saved.first()});
     // The saved log holds the stop line, as the window's log would.
-    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Out(logs.first())));
+    const QString logText = platform::fromSystemCodePage(testsupport::readFile(Out(logs.first())));
     EXPECT_EQ(LinesHolding(logText, kStopping).size(), 1) << logText.toStdString();
     EXPECT_TRUE(logText.endsWith(u"\r\n"_s));
     // The table is closed with its header and nothing else.
@@ -260,7 +260,7 @@ TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
     EXPECT_EQ(cli.out(), QString());
     const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
-    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
+    const QString logText = platform::fromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
     EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
 }
 
@@ -275,7 +275,7 @@ TEST_F(CliQuickRun, ClosedStandardOutputDoesNotEndTheRun)
     // The run went to its end and saved its log.
     const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
-    const QString logText = platform::FromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
+    const QString logText = platform::fromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
     EXPECT_EQ(MessagesAfter(logText, kCompleted).size(), 1) << logText.toStdString();
     EXPECT_EQ(LinesHolding(logText, Search(u"third"_s)).size(), 1) << logText.toStdString();
 }
@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodingCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF") + kFileText.toUtf8()},
                       EncodingCase{"Utf16LittleEndianWithMark", QByteArray("\xFF\xFE", 2) + Utf16(kFileText, true)},
                       EncodingCase{"Utf16BigEndianWithMark", QByteArray("\xFE\xFF", 2) + Utf16(kFileText, false)},
-                      EncodingCase{"SystemCodePageWithoutMark", platform::ToSystemCodePage(kFileText)},
+                      EncodingCase{"SystemCodePageWithoutMark", platform::toSystemCodePage(kFileText)},
                       // The file text in Windows-1251, without a mark: У 0xD3, ч 0xF7, р 0xF0,
                       // е 0xE5, ж 0xE6, д 0xE4, н 0xED, и 0xE8, № 0xB9.
                       EncodingCase{"Windows1251WithoutMark", QByteArray("\xD3\xF7\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5 \xB9"

@@ -88,4 +88,3 @@ QStringList LinesHolding(const QString& log, const QString& text);
 
 // The text after "<timestamp>: " of each line that begins a message with prefix.
 QStringList MessagesAfter(const QString& log, const QString& prefix);
-

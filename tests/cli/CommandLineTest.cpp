@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 using cli::Options;
-using cli::ParseCommandLine;
+using cli::parseCommandLine;
 
 namespace {
 
@@ -39,7 +39,7 @@ class ParseAccepts : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseAccepts, GivesTheOptions)
 {
     const ParseCase& c = GetParam();
-    const platform::Outcome<Options> result = ParseCommandLine(c.arguments, kThisYear);
+    const platform::Outcome<Options> result = parseCommandLine(c.arguments, kThisYear);
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
     const Options& got = result.value();
     EXPECT_EQ(got.keyPhrases, c.expected.keyPhrases);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, DefaultYearsFollowTheCurrentYear)
 {
-    const platform::Outcome<Options> result = ParseCommandLine({}, 2000);
+    const platform::Outcome<Options> result = parseCommandLine({}, 2000);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().yearFrom, 1999);
     EXPECT_EQ(result.value().yearTo, 2001);
@@ -147,7 +147,7 @@ class ParseRejects : public ::testing::TestWithParam<RejectCase> {};
 TEST_P(ParseRejects, WithAClearMessage)
 {
     const RejectCase& c = GetParam();
-    const platform::Outcome<Options> result = ParseCommandLine(c.arguments, kThisYear);
+    const platform::Outcome<Options> result = parseCommandLine(c.arguments, kThisYear);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().toStdString(), c.message.toStdString());
 }
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpNamesEveryOption)
 {
-    const QString help = cli::HelpText();
+    const QString help = cli::helpText();
     for (const char* option : {"--keys FILE", "--subjects FILE", "--no-structured", "--no-unstructured", "--no-44fz",
                                "--no-223fz", "--years FROM-TO", "--interval SECONDS", "--dir DIR", "--no-workbook",
                                "--no-open", "-q, --quiet", "-h, --help", "--version"}) {

@@ -6,12 +6,12 @@ namespace {
 
 TEST(ExitStatus, OneStatusForEachEnd)
 {
-    EXPECT_EQ(cli::ExitStatusFor(harvest::TScraper::End::Completed), 0);
-    EXPECT_EQ(cli::ExitStatusFor(harvest::TScraper::End::Failed), 1);
-    EXPECT_EQ(cli::ExitStatusFor(harvest::TScraper::End::Maintenance), 3);
-    EXPECT_EQ(cli::ExitStatusFor(harvest::TScraper::End::Stopped), 130);
+    EXPECT_EQ(cli::exitStatusFor(harvest::TScraper::End::Completed), 0);
+    EXPECT_EQ(cli::exitStatusFor(harvest::TScraper::End::Failed), 1);
+    EXPECT_EQ(cli::exitStatusFor(harvest::TScraper::End::Maintenance), 3);
+    EXPECT_EQ(cli::exitStatusFor(harvest::TScraper::End::Stopped), 130);
     // A run that reported no end did not complete.
-    EXPECT_EQ(cli::ExitStatusFor(harvest::TScraper::End::NotEnded), 1);
+    EXPECT_EQ(cli::exitStatusFor(harvest::TScraper::End::NotEnded), 1);
 }
 
 }  // namespace

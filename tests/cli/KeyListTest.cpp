@@ -52,7 +52,7 @@ TEST_P(ReadListFileTest, ReadsTheLinesAsTheWindowDoes)
     ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
     file.close();
 
-    const platform::Outcome<QStringList> lines = cli::ReadListFile(path);
+    const platform::Outcome<QStringList> lines = cli::readListFile(path);
     ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
     EXPECT_EQ(lines.value(), GetParam().lines);
 }
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QByteArray("\xFE\xFF", 2) + Utf16Bytes(kInstitution + u"\r\n\r\n"_s, false),
                                {kInstitution, u""_s}},
                       FileCase{"SystemCodePageWithoutMark",
-                               platform::ToSystemCodePage(kInstitution + u"\r\n7530000048"_s),
+                               platform::toSystemCodePage(kInstitution + u"\r\n7530000048"_s),
                                {kInstitution, u"7530000048"_s}},
                       // "Учреждение №1" as a Windows desktop writes it: У 0xD3, ч 0xF7,
                       // р 0xF0, е 0xE5, ж 0xE6, д 0xE4, н 0xED, и 0xE8, № 0xB9.
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyList, MissingFileGivesTheReason)
 {
     QTemporaryDir dir;
-    const platform::Outcome<QStringList> lines = cli::ReadListFile(dir.filePath(u"none.txt"_s));
+    const platform::Outcome<QStringList> lines = cli::readListFile(dir.filePath(u"none.txt"_s));
     EXPECT_FALSE(lines.ok());
     EXPECT_FALSE(lines.error().isEmpty());
 }
@@ -95,7 +95,7 @@ TEST(KeyList, MissingFileGivesTheReason)
 TEST(KeyList, FolderIsNoListFile)
 {
     QTemporaryDir dir;
-    const platform::Outcome<QStringList> lines = cli::ReadListFile(dir.path());
+    const platform::Outcome<QStringList> lines = cli::readListFile(dir.path());
     EXPECT_FALSE(lines.ok());
     EXPECT_FALSE(lines.error().isEmpty());
 }
@@ -115,7 +115,7 @@ class BlankListTest : public ::testing::TestWithParam<BlankCase> {};
 
 TEST_P(BlankListTest, AsTheWindowsStartSeesIt)
 {
-    EXPECT_EQ(cli::IsBlankList(GetParam().lines), GetParam().blank);
+    EXPECT_EQ(cli::isBlankList(GetParam().lines), GetParam().blank);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyList, BlankListTest,

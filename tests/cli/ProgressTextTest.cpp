@@ -27,7 +27,7 @@ class ProgressLineTest : public ::testing::TestWithParam<BarCase> {};
 TEST_P(ProgressLineTest, DrawsTheBarAndTheWindowsHint)
 {
     const BarCase& c = GetParam();
-    EXPECT_EQ(cli::ProgressLine(c.position, c.maximum, c.width).toStdString(), c.line.toStdString());
+    EXPECT_EQ(cli::progressLine(c.position, c.maximum, c.width).toStdString(), c.line.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

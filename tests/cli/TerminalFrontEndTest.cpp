@@ -116,7 +116,7 @@ TEST(TerminalFrontEnd, StopLineFromAnotherThreadInterleavesWholeLines)
         for (int i = 0; i < kLines; ++i) {
             frontEnd.invoke([&frontEnd, i] {
                 frontEnd.setProgress(i, kLines);
-                frontEnd.addLogLine(platform::LogTimestamp() + u": строка %1"_s.arg(i));
+                frontEnd.addLogLine(platform::logTimestamp() + u": строка %1"_s.arg(i));
             });
         }
     });

@@ -65,7 +65,7 @@ inline QString countText(const QString& page)
     const qsizetype end = page.indexOf(u" запис"_s, at + marker.size());
     if (end < 0)
         return {};
-    return markup::TrimControls(markup::CleanMarkupText(page.mid(at + marker.size(), end - at - marker.size())));
+    return markup::trimControls(markup::CleanMarkupText(page.mid(at + marker.size(), end - at - marker.size())));
 }
 
 struct ResultPage {
@@ -104,7 +104,7 @@ inline ResultPage readResultPage(QString page, const QString& base)
 // A value the way the tool reads labelled values: ExtractBetween, cleaned, trimmed.
 inline QString labelled(const QString& page, const QString& start, const QString& second, const QString& end)
 {
-    return markup::TrimControls(markup::CleanMarkupText(markup::ExtractBetween(page, start, second, end)));
+    return markup::trimControls(markup::CleanMarkupText(markup::ExtractBetween(page, start, second, end)));
 }
 
 // A link after a label, with the base put in front of one that begins with "/".

@@ -41,11 +41,11 @@ TEST_P(Differential, TextPrimitives)
         const qsizetype count = gen.chance(5) ? std::numeric_limits<qsizetype>::max() : gen.number(-2, 12);
         SCOPED_TRACE("case " + std::to_string(i) + " text " + shown(text) + " marker " + shown(marker) +
                      " replacement " + shown(replacement) + " pos " + std::to_string(pos));
-        ASSERT_EQ(markup::FirstPos(marker, text), literal::FirstPos(marker, text));
-        ASSERT_EQ(markup::PosFrom(marker, text, pos), literal::PosFrom(marker, text, pos));
-        ASSERT_EQ(markup::ReplaceAll(text, marker, replacement), literal::ReplaceAll(text, marker, replacement));
-        ASSERT_EQ(markup::SubText(text, pos, count), literal::SubText(text, pos, count));
-        ASSERT_EQ(markup::TrimControls(text), literal::TrimControls(text));
+        ASSERT_EQ(markup::firstPos(marker, text), literal::FirstPos(marker, text));
+        ASSERT_EQ(markup::posFrom(marker, text, pos), literal::PosFrom(marker, text, pos));
+        ASSERT_EQ(markup::replaceAll(text, marker, replacement), literal::ReplaceAll(text, marker, replacement));
+        ASSERT_EQ(markup::subText(text, pos, count), literal::SubText(text, pos, count));
+        ASSERT_EQ(markup::trimControls(text), literal::TrimControls(text));
         ASSERT_EQ(markup::QuotesToApostrophes(text), literal::QuotesToApostrophes(text));
     }
 }
@@ -103,7 +103,7 @@ TEST_P(Differential, CellReaders)
         ASSERT_EQ(markup::RowCell(row, n), literal::RowCell(row, n));
         ASSERT_EQ(markup::CellContent(row, start), literal::CellContent(row, start));
         ASSERT_EQ(markup::AttributeValue(row, name), literal::AttributeValue(row, name));
-        ASSERT_EQ(markup::TableRows(row), literal::TableRows(row));
+        ASSERT_EQ(markup::tableRows(row), literal::TableRows(row));
     }
 }
 
@@ -112,7 +112,7 @@ void checkTable(const QString& text, const markup::TableLimits& limits)
 {
     const QString fast = markup::NormaliseTable(text, limits);
     ASSERT_EQ(fast, literal::NormaliseTable(text, limits));
-    const QStringList rows = markup::TableRows(fast);
+    const QStringList rows = markup::tableRows(fast);
     ASSERT_EQ(rows, literal::TableRows(fast));
     for (const QString& row : rows) {
         for (int n = 0; n <= 8; ++n)

@@ -47,7 +47,7 @@ TEST(NormaliseTable, MergedCellsFillEveryPlaceTheyCover)
 
 TEST(NormaliseTable, RowCellReadsTheNormalisedRows)
 {
-    const QStringList rows = TableRows(NormaliseTable(kThreeRows));
+    const QStringList rows = tableRows(NormaliseTable(kThreeRows));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(RowCell(rows[1], 1), u"A"_s);
     EXPECT_EQ(RowCell(rows[1], 4), u"F"_s);
@@ -183,7 +183,7 @@ TEST(NormaliseTableLimits, RowspanAboveLimitCountsAsLimit)
     for (int r = 1; r < 65536; ++r)
         table += u"<tr><td>b</td></tr>"_s;
     table += u"</table>"_s;
-    const QStringList rows = TableRows(NormaliseTable(table));
+    const QStringList rows = tableRows(NormaliseTable(table));
     ASSERT_EQ(rows.size(), 65536);
     EXPECT_EQ(RowCell(rows[1], 1), u"A"_s);
     EXPECT_EQ(RowCell(rows[65533], 1), u"A"_s);
@@ -348,7 +348,7 @@ class TableRowsTest : public testing::TestWithParam<RowsCase> {};
 
 TEST_P(TableRowsTest, CutsRows)
 {
-    EXPECT_EQ(TableRows(GetParam().markup), GetParam().expected);
+    EXPECT_EQ(tableRows(GetParam().markup), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,47 +154,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextPrimitives, FirstPosEdges)
 {
-    EXPECT_EQ(FirstPos(u"b"_s, u"abcb"_s), 2);
-    EXPECT_EQ(FirstPos(QString(), u"abc"_s), 0);
-    EXPECT_EQ(FirstPos(u"x"_s, u"abc"_s), 0);
-    EXPECT_EQ(FirstPos(u"abcd"_s, u"abc"_s), 0);
+    EXPECT_EQ(firstPos(u"b"_s, u"abcb"_s), 2);
+    EXPECT_EQ(firstPos(QString(), u"abc"_s), 0);
+    EXPECT_EQ(firstPos(u"x"_s, u"abc"_s), 0);
+    EXPECT_EQ(firstPos(u"abcd"_s, u"abc"_s), 0);
 }
 
 TEST(TextPrimitives, PosFromEdges)
 {
-    EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, 3), 4);
-    EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, 2), 2);
-    EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, 0), 0);
-    EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, -5), 0);
-    EXPECT_EQ(PosFrom(u"cb"_s, u"abcb"_s, 4), 0);  // one character left, marker of two
-    EXPECT_EQ(PosFrom(u"b"_s, u"abcb"_s, 5), 0);
-    EXPECT_EQ(PosFrom(QString(), u"abcb"_s, 1), 0);
+    EXPECT_EQ(posFrom(u"b"_s, u"abcb"_s, 3), 4);
+    EXPECT_EQ(posFrom(u"b"_s, u"abcb"_s, 2), 2);
+    EXPECT_EQ(posFrom(u"b"_s, u"abcb"_s, 0), 0);
+    EXPECT_EQ(posFrom(u"b"_s, u"abcb"_s, -5), 0);
+    EXPECT_EQ(posFrom(u"cb"_s, u"abcb"_s, 4), 0);  // one character left, marker of two
+    EXPECT_EQ(posFrom(u"b"_s, u"abcb"_s, 5), 0);
+    EXPECT_EQ(posFrom(QString(), u"abcb"_s, 1), 0);
 }
 
 TEST(TextPrimitives, ReplaceAllEdges)
 {
-    EXPECT_EQ(ReplaceAll(u"aaa"_s, u"aa"_s, u"b"_s), u"ba"_s);            // non-overlapping, from the left
-    EXPECT_EQ(ReplaceAll(u"ab"_s, u"a"_s, u"aa"_s), u"aab"_s);            // inserted text not scanned again
-    EXPECT_EQ(ReplaceAll(u"abc"_s, QString(), u"x"_s), u"abc"_s);         // empty search: unchanged
-    EXPECT_EQ(ReplaceAll(u"a\r\nb\r"_s, u"\r"_s, QString()), u"a\nb"_s);  // empty replacement deletes
+    EXPECT_EQ(replaceAll(u"aaa"_s, u"aa"_s, u"b"_s), u"ba"_s);            // non-overlapping, from the left
+    EXPECT_EQ(replaceAll(u"ab"_s, u"a"_s, u"aa"_s), u"aab"_s);            // inserted text not scanned again
+    EXPECT_EQ(replaceAll(u"abc"_s, QString(), u"x"_s), u"abc"_s);         // empty search: unchanged
+    EXPECT_EQ(replaceAll(u"a\r\nb\r"_s, u"\r"_s, QString()), u"a\nb"_s);  // empty replacement deletes
 }
 
 TEST(TextPrimitives, SubTextEdges)
 {
-    EXPECT_EQ(SubText(u"abcdef"_s, 2, 3), u"bcd"_s);
-    EXPECT_EQ(SubText(u"abcdef"_s, -4, 2), u"ab"_s);  // position below 1 counts as 1
-    EXPECT_EQ(SubText(u"abcdef"_s, 5, 100), u"ef"_s);
-    EXPECT_EQ(SubText(u"abcdef"_s, 3, 0), QString());
-    EXPECT_EQ(SubText(u"abcdef"_s, 3, -1), QString());
-    EXPECT_EQ(SubText(u"abcdef"_s, 7, 1), QString());
-    EXPECT_EQ(SubText(u"abcdef"_s, 2, std::numeric_limits<qsizetype>::max()), u"bcdef"_s);
+    EXPECT_EQ(subText(u"abcdef"_s, 2, 3), u"bcd"_s);
+    EXPECT_EQ(subText(u"abcdef"_s, -4, 2), u"ab"_s);  // position below 1 counts as 1
+    EXPECT_EQ(subText(u"abcdef"_s, 5, 100), u"ef"_s);
+    EXPECT_EQ(subText(u"abcdef"_s, 3, 0), QString());
+    EXPECT_EQ(subText(u"abcdef"_s, 3, -1), QString());
+    EXPECT_EQ(subText(u"abcdef"_s, 7, 1), QString());
+    EXPECT_EQ(subText(u"abcdef"_s, 2, std::numeric_limits<qsizetype>::max()), u"bcdef"_s);
 }
 
 TEST(TextPrimitives, TrimControlsKeepsNoBreakSpace)
 {
-    EXPECT_EQ(TrimControls(u"\t\r\n x y \x01"_s), u"x y"_s);
-    EXPECT_EQ(TrimControls(u"\u00a0x\u00a0"_s), u"\u00a0x\u00a0"_s);
-    EXPECT_EQ(TrimControls(u"   "_s), QString());
+    EXPECT_EQ(trimControls(u"\t\r\n x y \x01"_s), u"x y"_s);
+    EXPECT_EQ(trimControls(u"\u00a0x\u00a0"_s), u"\u00a0x\u00a0"_s);
+    EXPECT_EQ(trimControls(u"   "_s), QString());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class LogTimestampTest : public ::testing::TestWithParam<TimestampCase> {};
 TEST_P(LogTimestampTest, ShortDateBlankLongTimeWithoutZone)
 {
     const QDateTime at(QDate(2026, 3, 7), QTime(9, 5, 4));
-    const QString stamp = platform::LogTimestamp(at, QLocale(QString::fromLatin1(GetParam().locale)));
+    const QString stamp = platform::logTimestamp(at, QLocale(QString::fromLatin1(GetParam().locale)));
     EXPECT_EQ(stamp, QString::fromUtf16(GetParam().expected));
 }
 

@@ -35,7 +35,7 @@ class DecodeTextTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTextTest, DecodesByByteOrderMark)
 {
-    const platform::DecodedText decoded = platform::DecodeText(GetParam().file);
+    const platform::DecodedText decoded = platform::decodeText(GetParam().file);
     EXPECT_EQ(decoded.text, GetParam().text);
     EXPECT_EQ(decoded.encoding, GetParam().encoding);
 }
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Ключ\r\n12"_s, TextEncoding::Utf16BE},
                     DecodeCase{"EightBitNoMark", QByteArray("7707083893\r\n5260000000\r\n"),
                                u"7707083893\r\n5260000000\r\n"_s, TextEncoding::SystemCodePage},
-                    DecodeCase{"EightBitLettersNoMark", platform::ToSystemCodePage(u"ключ"_s), u"ключ"_s,
+                    DecodeCase{"EightBitLettersNoMark", platform::toSystemCodePage(u"ключ"_s), u"ключ"_s,
                                TextEncoding::SystemCodePage},
                     DecodeCase{"OnlyAUtf8Mark", bytes({0xEF, 0xBB, 0xBF}), QString(), TextEncoding::Utf8},
                     DecodeCase{"EmptyFile", QByteArray(), QString(), TextEncoding::SystemCodePage},
@@ -79,8 +79,8 @@ class EncodeTextTest : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTextTest, EncodesWithTheLoadedMarkAndReadsBack)
 {
-    EXPECT_EQ(platform::EncodeText(GetParam().text, GetParam().encoding), GetParam().file);
-    const platform::DecodedText back = platform::DecodeText(GetParam().file);
+    EXPECT_EQ(platform::encodeText(GetParam().text, GetParam().encoding), GetParam().file);
+    const platform::DecodedText back = platform::decodeText(GetParam().file);
     EXPECT_EQ(back.text, GetParam().text);
     EXPECT_EQ(back.encoding, GetParam().encoding);
 }
@@ -158,10 +158,10 @@ class UnmarkedFile : public ::testing::TestWithParam<Unmarked> {};
 TEST_P(UnmarkedFile, IsReadAndWrittenBackAsItCame)
 {
     const Unmarked& c = GetParam();
-    const platform::DecodedText decoded = platform::DecodeText(c.bytes);
+    const platform::DecodedText decoded = platform::decodeText(c.bytes);
     EXPECT_EQ(decoded.text, c.text);
     EXPECT_EQ(decoded.encoding, c.encoding);
-    EXPECT_EQ(platform::EncodeText(decoded.text, decoded.encoding), c.bytes);
+    EXPECT_EQ(platform::encodeText(decoded.text, decoded.encoding), c.bytes);
 }
 
 // "Ключ №1\r\n" in Windows-1251 and in UTF-8, byte by byte: К 0xCA / D0 9A,
@@ -188,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextEncoding, MarkedFilesKeepTheirMark)
 {
     // A mark decides even when the rest would not be valid UTF-8 without it.
-    const platform::DecodedText utf8 = platform::DecodeText(bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A}));
+    const platform::DecodedText utf8 = platform::decodeText(bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x9A}));
     EXPECT_EQ(utf8.text, u"К"_s);
     EXPECT_EQ(utf8.encoding, TextEncoding::Utf8);
-    const platform::DecodedText utf16 = platform::DecodeText(bytes({0xFF, 0xFE, 0x1A, 0x04}));
+    const platform::DecodedText utf16 = platform::decodeText(bytes({0xFF, 0xFE, 0x1A, 0x04}));
     EXPECT_EQ(utf16.text, u"К"_s);
     EXPECT_EQ(utf16.encoding, TextEncoding::Utf16LE);
 }

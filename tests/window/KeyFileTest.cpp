@@ -11,7 +11,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using keyfile::Encoding;
+using window::keyfile::Encoding;
 
 namespace {
 
@@ -44,12 +44,12 @@ void KeyFileTest::readsAndReplacesFiles()
     const QByteArray original = bytes({0xFF, 0xFE, 0x31, 0x00, 0x0D, 0x00, 0x0A, 0x00});
     QVERIFY(testsupport::writeFile(path, original));
 
-    const platform::Outcome<keyfile::Decoded> read = keyfile::Read(path);
+    const platform::Outcome<window::keyfile::Decoded> read = window::keyfile::read(path);
     QVERIFY(read.ok());
     QCOMPARE(read.value().text, u"1\r\n"_s);
     QCOMPARE(read.value().encoding, Encoding::Utf16LE);
 
-    QVERIFY(keyfile::Write(path, u"2"_s, read.value().encoding).ok());
+    QVERIFY(window::keyfile::write(path, u"2"_s, read.value().encoding).ok());
     QCOMPARE(testsupport::readFile(path), bytes({0xFF, 0xFE, 0x32, 0x00}));
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"keys.txt"_s});
@@ -59,13 +59,13 @@ void KeyFileTest::unreadableFileGivesReason()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const platform::Outcome<keyfile::Decoded> missing = keyfile::Read(dir.filePath(u"absent.txt"_s));
+    const platform::Outcome<window::keyfile::Decoded> missing = window::keyfile::read(dir.filePath(u"absent.txt"_s));
     QVERIFY(!missing.ok());
     QVERIFY(!missing.error().isEmpty());
 
     // A folder where the file should be cannot be read as one.
     QVERIFY(QDir(dir.path()).mkdir(u"keys.txt"_s));
-    const platform::Outcome<keyfile::Decoded> folder = keyfile::Read(dir.filePath(u"keys.txt"_s));
+    const platform::Outcome<window::keyfile::Decoded> folder = window::keyfile::read(dir.filePath(u"keys.txt"_s));
     QVERIFY(!folder.ok());
     QVERIFY(!folder.error().isEmpty());
 }
@@ -75,12 +75,12 @@ void KeyFileTest::unwritableFileGivesReasonAndStaysWhole()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(u"keys.txt"_s));
-    const platform::Outcome<> error = keyfile::Write(dir.filePath(u"keys.txt"_s), u"1"_s, Encoding::Utf8);
+    const platform::Outcome<> error = window::keyfile::write(dir.filePath(u"keys.txt"_s), u"1"_s, Encoding::Utf8);
     QVERIFY(!error.error().isEmpty());
     QVERIFY(QFileInfo(dir.filePath(u"keys.txt"_s)).isDir());
 
     const platform::Outcome<> noFolder =
-        keyfile::Write(dir.filePath(u"no/such/folder/keys.txt"_s), u"1"_s, Encoding::Utf8);
+        window::keyfile::write(dir.filePath(u"no/such/folder/keys.txt"_s), u"1"_s, Encoding::Utf8);
     QVERIFY(!noFolder.error().isEmpty());
 }
 
@@ -101,7 +101,7 @@ void KeyFileTest::memoLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(memo::Lines(text), lines);
+    QCOMPARE(window::memo::lines(text), lines);
 }
 
 QTEST_GUILESS_MAIN(KeyFileTest)

@@ -3,11 +3,11 @@
 // the plan walk.
 #include "TestForm.h"
 
-#include "tests/support/Files.h"
-#include "tests/support/LogLines.h"
 #include "harvest/run/uScraper.h"
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
+#include "tests/support/Files.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempFolder.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
@@ -30,12 +30,12 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 120000;
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::Lines(memo::Text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
-QString lastLine(const TMainForm& form)
+QString lastLine(const window::TMainForm& form)
 {
     const QStringList lines = logLines(form);
     return lines.isEmpty() ? QString() : lines.last();
@@ -50,7 +50,7 @@ int indexOfMatch(const QStringList& lines, const QString& messagePattern, int fr
     return -1;
 }
 
-QList<QWidget*> lockedInputs(const TMainForm& f)
+QList<QWidget*> lockedInputs(const window::TMainForm& f)
 {
     return {f.KeysMemo,
             f.Keys2Memo,
@@ -67,7 +67,7 @@ QList<QWidget*> lockedInputs(const TMainForm& f)
 }
 
 // 1: all enabled, 0: all disabled, -1: mixed.
-int inputsState(const TMainForm& f)
+int inputsState(const window::TMainForm& f)
 {
     int enabled = 0;
     const QList<QWidget*> inputs = lockedInputs(f);
@@ -96,14 +96,14 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     QList<QPair<QString, int>> changes;
     TestForm form(testsupport::portalRunSettings(portal, folder.path()));
     form.show();
-    QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
 
     const QMetaObject::Connection watch = connect(form.LogsMemo, &QPlainTextEdit::textChanged, &form, [&] {
         changes.append({lastLine(form), inputsState(form)});
     });
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
-    QVERIFY(form.RunIsActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QVERIFY(form.runIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
     disconnect(watch);
     QCOMPARE(inputsState(form), 1);
 
@@ -124,8 +124,9 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
                  done > walked,
              qPrintable(lines.join(u'\n')));
     QCOMPARE(indexOfMatch(lines, u"Ошибка: .*"_s), -1);
-    const QRegularExpressionMatch saved =
-        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+    const QRegularExpressionMatch saved = QRegularExpression(testsupport::russianStampPattern() +
+                                                             u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s)
+                                              .match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
 
     // The inputs were locked from the run's first report after "Начинаем работу."
@@ -147,7 +148,7 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
     // code page without a byte-order mark.
     const QByteArray logBytes = testsupport::readFile(folder.file(saved.captured(1)));
     QVERIFY(!logBytes.startsWith("\xEF\xBB\xBF"));
-    QString logText = platform::FromSystemCodePage(logBytes);
+    QString logText = platform::fromSystemCodePage(logBytes);
     QVERIFY(logText.endsWith(u"\r\n"_s));
     logText.chop(2);
     QCOMPARE(logText.split(u"\r\n"_s), lines);
@@ -164,8 +165,8 @@ void MainFormPortalTest::wholeRunFromStartToSavedLog()
 
     // The next Start works again (and finds the same plans).
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
-    QVERIFY(form.RunIsActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
+    QVERIFY(form.runIsActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
     QVERIFY2(indexOfMatch(logLines(form), u"Сбор данных завершен"_s) > 0, qPrintable(logLines(form).join(u'\n')));
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::filesIn(folder.path(), u"log-*.txt"_s).size(), 2, kTimeoutMs);
 }
@@ -181,8 +182,9 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
         TestForm form(testsupport::portalRunSettings(portal, complete.path()));
         form.show();
         QTest::mouseClick(form.StartButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.RunIsActive(), kTimeoutMs);
-        const QRegularExpression planPage(testsupport::russianStampPattern() + u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+        const QRegularExpression planPage(testsupport::russianStampPattern() +
+                                          u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
         for (const QString& line : logLines(form)) {
             const QRegularExpressionMatch m = planPage.match(line);
             if (m.hasMatch())
@@ -202,11 +204,11 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
     form.show();
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(lastLine(form).contains(lastPlanId), kTimeoutMs);
-    QVERIFY(form.RunIsActive());
+    QVERIFY(form.runIsActive());
 
     form.close();
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kTimeoutMs);
-    QVERIFY(!form.RunIsActive());
+    QVERIFY(!form.runIsActive());
     QVERIFY(form.alerts.isEmpty());
     QCOMPARE(testsupport::readFile(cut.file(u"keys.txt"_s)), QByteArray("7530000048"));
     QCOMPARE(testsupport::filesIn(cut.path(), u"log-*.txt"_s).size(), 1);

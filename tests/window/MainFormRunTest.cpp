@@ -5,9 +5,9 @@
 #include "SilentPortal.h"
 #include "TestForm.h"
 
+#include "harvest/run/uScraper.h"
 #include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
-#include "harvest/run/uScraper.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 
@@ -32,12 +32,12 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 60000;
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::Lines(memo::Text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
-QList<QWidget*> lockedInputs(const TMainForm& f)
+QList<QWidget*> lockedInputs(const window::TMainForm& f)
 {
     return {f.KeysMemo,
             f.Keys2Memo,
@@ -53,7 +53,7 @@ QList<QWidget*> lockedInputs(const TMainForm& f)
             f.FilterStatusCheckBox};
 }
 
-bool inputsEnabled(const TMainForm& f, bool enabled)
+bool inputsEnabled(const window::TMainForm& f, bool enabled)
 {
     for (QWidget* w : lockedInputs(f)) {
         if (w->isEnabled() != enabled)
@@ -111,24 +111,24 @@ void MainFormRunTest::startHangingRun()
     m_form->show();
     m_form->KeysMemo->setPlainText(u"7707083893"_s);
     QTest::mouseClick(m_form->StartButton, Qt::LeftButton);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     // The run has locked the inputs and sent its first request.
     QTRY_VERIFY_WITH_TIMEOUT(inputsEnabled(*m_form, false), kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > 0, kTimeoutMs);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
 }
 
 void MainFormRunTest::endRun()
 {
     m_portal->cutAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->runIsActive(), kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(inputsEnabled(*m_form, true), kTimeoutMs);
 }
 
 void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 {
     m_form->show();
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     // Two presses before the run has locked the Start button: one run only.
     m_form->StartButtonClick();
     m_form->StartButtonClick();
@@ -141,10 +141,10 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 
     // A press while the run works (the button is disabled, but the handler is
     // reached directly) changes nothing either.
-    const QString log = memo::Text(*m_form->LogsMemo);
+    const QString log = window::memo::text(*m_form->LogsMemo);
     m_form->StartButtonClick();
     QCOMPARE(m_form->findChildren<harvest::TScraper*>().size(), 1);
-    QVERIFY(memo::Text(*m_form->LogsMemo).startsWith(log));
+    QVERIFY(window::memo::text(*m_form->LogsMemo).startsWith(log));
 
     endRun();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kTimeoutMs);
@@ -159,7 +159,7 @@ void MainFormRunTest::startLocksInputsAndRefusesSecondStart()
 void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
 {
     startHangingRun();
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     endRun();
     // Start again at once: the first run's finished() may still be on its way,
     // and must not end the second run in the window's eyes.
@@ -171,15 +171,15 @@ void MainFormRunTest::startRightAfterRunEndsTracksTheNewRun()
     const qsizetype endedBefore = ended.size();
     QVERIFY(endedBefore <= 1);
     m_form->StartButtonClick();
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     // Waiting here processes events: a queued end of the first run arrives now.
     QTRY_VERIFY_WITH_TIMEOUT(m_portal->connections() > connections, kTimeoutMs);
     QTest::qWait(50);
-    QVERIFY(m_form->RunIsActive());
+    QVERIFY(m_form->runIsActive());
     QVERIFY(inputsEnabled(*m_form, false));
     QCOMPARE(ended.size(), endedBefore);
     m_portal->cutAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->RunIsActive(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->runIsActive(), kTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), endedBefore + 1, kTimeoutMs);
 }
 
@@ -215,23 +215,24 @@ void MainFormRunTest::stopOnHeldRunLogsOnlyStop()
     endRun();
     lines = logLines(*m_form);
     QCOMPARE(testsupport::countStampedMessages(lines, u"Сбор данных завершен"_s), 0);
-    const QRegularExpressionMatch saved =
-        QRegularExpression(testsupport::russianStampPattern() + u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s).match(lines.last());
+    const QRegularExpressionMatch saved = QRegularExpression(testsupport::russianStampPattern() +
+                                                             u"Работа завершена, лог записан в (log-(-?\\d+)\\.txt)$"_s)
+                                              .match(lines.last());
     QVERIFY2(saved.hasMatch(), qPrintable(lines.last()));
     QVERIFY(QFile::exists(m_dir->filePath(saved.captured(1))));
 
     // Pause and Stop after the run has finished do nothing.
-    const QString log = memo::Text(*m_form->LogsMemo);
+    const QString log = window::memo::text(*m_form->LogsMemo);
     m_form->ProgressBar->setPosition(3);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::Text(*m_form->LogsMemo), log);
+    QCOMPARE(window::memo::text(*m_form->LogsMemo), log);
     QCOMPARE(m_form->ProgressBar->position(), 3);
     // Also once the run has released itself.
     QTRY_VERIFY_WITH_TIMEOUT(m_form->findChildren<harvest::TScraper*>().isEmpty(), kTimeoutMs);
     QTest::mouseClick(m_form->PauseButton, Qt::LeftButton);
     QTest::mouseClick(m_form->StopButton, Qt::LeftButton);
-    QCOMPARE(memo::Text(*m_form->LogsMemo), log);
+    QCOMPARE(window::memo::text(*m_form->LogsMemo), log);
 }
 
 void MainFormRunTest::closingWhileRunWorksEndsIt()
@@ -240,11 +241,11 @@ void MainFormRunTest::closingWhileRunWorksEndsIt()
     // The request in flight would hang for two minutes; closing cuts it short.
     // The window stays until the run's end reaches it through its own event
     // loop, then closes.
-    QSignalSpy ended(m_form.get(), &TMainForm::RunEnded);
+    QSignalSpy ended(m_form.get(), &window::TMainForm::runEnded);
     m_form->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), kTimeoutMs);
     QCOMPARE(ended.size(), 1);
-    QVERIFY(!m_form->RunIsActive());
+    QVERIFY(!m_form->runIsActive());
     QVERIFY(m_form->findChildren<harvest::TScraper*>().isEmpty());
     // The key lists were written, the run's cleanup saved its log and closed
     // the positions table.

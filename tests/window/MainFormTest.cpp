@@ -44,9 +44,9 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     return out;
 }
 
-QStringList logLines(const TMainForm& form)
+QStringList logLines(const window::TMainForm& form)
 {
-    return memo::Lines(memo::Text(*form.LogsMemo));
+    return window::memo::lines(window::memo::text(*form.LogsMemo));
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void MainFormTest::controls()
     if (auto* label = qobject_cast<QLabel*>(w))
         actual = label->text();
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        actual = memo::Text(*memo);
+        actual = window::memo::text(*memo);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         actual = button->text();
     else if (auto* group = qobject_cast<QGroupBox*>(w))
@@ -354,8 +354,8 @@ void MainFormTest::startupGreetsAndSetsYears()
     QCOMPARE(lines.at(0), kGreeting + m_dir->path() + u"/"_s);
     QCOMPARE(lines.at(1), kInstruction);
     QVERIFY(form.alerts.isEmpty());
-    QVERIFY(!form.StartupRefused());
-    QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);  // no keys.txt: the default stays
+    QVERIFY(!form.startupRefused());
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);  // no keys.txt: the default stays
 }
 
 void MainFormTest::startupRefusedInArchiveFolder_data()
@@ -379,13 +379,13 @@ void MainFormTest::startupRefusedInArchiveFolder()
     {
         TestForm form(FormSettings(folder));
         form.show();
-        QVERIFY(form.StartupRefused());
+        QVERIFY(form.startupRefused());
         QCOMPARE(form.alerts.size(), 1);
         QCOMPARE(form.alerts.at(0).first, u"Внимание!"_s);
         QVERIFY(form.alerts.at(0).second.startsWith(messageStart));
         // Nothing else is done: no greeting, no key file read.
         QVERIFY(logLines(form).isEmpty());
-        QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
+        QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
         form.KeysMemo->setPlainText(u"222"_s);
         form.close();
     }
@@ -404,7 +404,7 @@ void MainFormTest::userFolderIsMadeAndHoldsTheKeyLists()
         TestForm form(FormSettings(user));
         form.setProgramFolder(program);
         form.show();
-        QVERIFY(!form.StartupRefused());
+        QVERIFY(!form.startupRefused());
         QVERIFY(QFileInfo(user).isDir());
         const QStringList lines = logLines(form);
         QCOMPARE(lines.size(), 2);
@@ -420,7 +420,7 @@ void MainFormTest::userFolderIsMadeAndHoldsTheKeyLists()
     TestForm again(FormSettings(user));
     again.setProgramFolder(program);
     again.show();
-    QCOMPARE(memo::Text(*again.KeysMemo), u"7707083893"_s);
+    QCOMPARE(window::memo::text(*again.KeysMemo), u"7707083893"_s);
 }
 
 void MainFormTest::startupChecksLookAtTheProgramFolder()
@@ -431,7 +431,7 @@ void MainFormTest::startupChecksLookAtTheProgramFolder()
         TestForm form(FormSettings(user));
         form.setProgramFolder(path(u"Rar$EXa1.2/"_s));
         form.show();
-        QVERIFY(form.StartupRefused());
+        QVERIFY(form.startupRefused());
         QVERIFY(logLines(form).isEmpty());
         form.close();
     }
@@ -441,7 +441,7 @@ void MainFormTest::startupChecksLookAtTheProgramFolder()
     TestForm form(FormSettings(path(u"Temp/plan-harvester"_s)));
     form.setProgramFolder(path(u"usr/bin/"_s));
     form.show();
-    QVERIFY(!form.StartupRefused());
+    QVERIFY(!form.startupRefused());
     QVERIFY(form.alerts.isEmpty());
 }
 
@@ -494,8 +494,8 @@ void MainFormTest::keyFilesRoundTrip()
     QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), file));
     QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), file));
     TestForm& form = showForm();
-    QCOMPARE(memo::Text(*form.KeysMemo), shown);
-    QCOMPARE(memo::Text(*form.Keys2Memo), shown);
+    QCOMPARE(window::memo::text(*form.KeysMemo), shown);
+    QCOMPARE(window::memo::text(*form.Keys2Memo), shown);
     QVERIFY(!logLines(form).join(u'\n').contains(u"keys"_s));
 
     form.close();
@@ -508,7 +508,7 @@ void MainFormTest::editedListKeepsLoadedEncoding()
 {
     QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xFE, 0xFF, 0x00, 0x31})));
     TestForm& form = showForm();
-    QCOMPARE(memo::Text(*form.KeysMemo), u"1"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"1"_s);
     form.KeysMemo->setPlainText(u"Н\n2"_s);
     form.close();
     QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
@@ -533,8 +533,8 @@ void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
     twin.show();
     form.FilterKeys2CheckBox->setChecked(true);
     twin.FilterKeys2CheckBox->setChecked(true);
-    QCOMPARE(form.TakeSnapshot().subjectLines, (QStringList{u"бумаги"_s, u"котельной № 2"_s}));
-    QCOMPARE(form.TakeSnapshot().subjectLines, twin.TakeSnapshot().subjectLines);
+    QCOMPARE(form.takeSnapshot().subjectLines, (QStringList{u"бумаги"_s, u"котельной № 2"_s}));
+    QCOMPARE(form.takeSnapshot().subjectLines, twin.takeSnapshot().subjectLines);
 
     // Closing writes each list back byte for byte as it was read.
     form.close();
@@ -547,7 +547,7 @@ void MainFormTest::editedWindows1251ListStaysInItsCodePage()
 {
     QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xC8, 0xCD, 0xCD})));  // "ИНН"
     TestForm& form = showForm();
-    QCOMPARE(memo::Text(*form.KeysMemo), u"ИНН"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"ИНН"_s);
     // Ё is 0xA8 in the code page; 日 has no byte there and becomes '?'.
     form.KeysMemo->setPlainText(u"Ё\n日"_s);
     form.close();
@@ -563,7 +563,7 @@ void MainFormTest::listNeverLoadedIsWrittenWithoutMark()
     // The default subject words, in the 8-bit code page, without a mark.
     const QByteArray keys2 = testsupport::readFile(path(u"keys2.txt"_s));
     QVERIFY(!keys2.startsWith("\xEF\xBB\xBF"));
-    QCOMPARE(keys2, platform::ToSystemCodePage(u"гражданской ответственности\r\nосвидетельствование"_s));
+    QCOMPARE(keys2, platform::toSystemCodePage(u"гражданской ответственности\r\nосвидетельствование"_s));
 }
 
 void MainFormTest::blankListIsNotWritten()
@@ -582,7 +582,7 @@ void MainFormTest::blankListIsNotWritten()
     // At the next start the old list comes back.
     TestForm again(FormSettings(m_dir->path()));
     again.show();
-    QCOMPARE(memo::Text(*again.KeysMemo), u"old list\n"_s);
+    QCOMPARE(window::memo::text(*again.KeysMemo), u"old list\n"_s);
 }
 
 void MainFormTest::unreadableKeyFileIsReportedAndKept()
@@ -593,7 +593,7 @@ void MainFormTest::unreadableKeyFileIsReportedAndKept()
     const QStringList lines = logLines(form);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).startsWith(u"Не удалось прочитать файл \"keys.txt\""_s));
-    QCOMPARE(memo::Text(*form.KeysMemo), u"7530000048"_s);
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"7530000048"_s);
     form.KeysMemo->setPlainText(u"333"_s);
     form.close();
     // Not overwritten, so no write is even tried.
@@ -621,12 +621,12 @@ void MainFormTest::loadKeysFromPickedFile()
     QVERIFY(testsupport::writeFile(path(u"other.txt"_s),
                                    bytes({0xFF, 0xFE, 0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x36, 0x00})));
     form.LogsMemo->setFocus();
-    form.LoadKeysFrom(path(u"other.txt"_s));
-    QCOMPARE(memo::Text(*form.KeysMemo), u"5\n6"_s);
+    form.loadKeysFrom(path(u"other.txt"_s));
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"5\n6"_s);
     QCOMPARE(form.focusWidget(), form.StartButton);
 
-    form.LoadKeysFrom(path(u"absent.txt"_s));
-    QCOMPARE(memo::Text(*form.KeysMemo), u"5\n6"_s);
+    form.loadKeysFrom(path(u"absent.txt"_s));
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"5\n6"_s);
     QVERIFY(logLines(form).last().startsWith(u"Не удалось прочитать файл \"absent.txt\""_s));
 
     // The list is written back in the encoding of the file it came from.
@@ -642,7 +642,7 @@ void MainFormTest::emptyListStartLogsOnlyTheMessage()
     form.KeysMemo->setPlainText(u"  \n\t\n \n"_s);
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QCOMPARE(logLines(form), QStringList{u"Внесите ключевые фразы для поиска на сайте в список!"_s});
-    QVERIFY(!form.RunIsActive());
+    QVERIFY(!form.runIsActive());
     QVERIFY(form.StartButton->isEnabled());
     QTest::qWait(200);
     QCOMPARE(logLines(form), QStringList{u"Внесите ключевые фразы для поиска на сайте в список!"_s});
@@ -654,10 +654,10 @@ void MainFormTest::pauseAndStopWithoutRunDoNothing()
     TestForm& form = showForm();
     form.ProgressBar->setRange(10);
     form.ProgressBar->setPosition(4);
-    const QString before = memo::Text(*form.LogsMemo);
+    const QString before = window::memo::text(*form.LogsMemo);
     QTest::mouseClick(form.PauseButton, Qt::LeftButton);
     QTest::mouseClick(form.StopButton, Qt::LeftButton);
-    QCOMPARE(memo::Text(*form.LogsMemo), before);
+    QCOMPARE(window::memo::text(*form.LogsMemo), before);
     QCOMPARE(form.ProgressBar->position(), 4);
 }
 
@@ -671,7 +671,7 @@ void MainFormTest::snapshotReadsTheControls()
     form.FilterKeys2CheckBox->setChecked(true);
     form.YearFromSpinEdit->setValue(2020);
     form.YearToSpinEdit->setValue(2022);
-    const harvest::ControlSnapshot s = form.TakeSnapshot();
+    const harvest::ControlSnapshot s = form.takeSnapshot();
     QCOMPARE(s.keyLines, (QStringList{u" 7707083893 "_s, QString(), u"5260000000"_s}));
     QCOMPARE(s.subjectLines, QStringList{u"страхование"_s});
     QVERIFY(!s.structured);
@@ -725,13 +725,13 @@ void MainFormTest::selectAll()
         QCOMPARE(memo->textCursor().selectedText(), u"abc\u2029def"_s);
     } else {
         QVERIFY(!memo->textCursor().hasSelection());
-        QCOMPARE(memo::Text(*memo), u"abc\ndef"_s + typed);
+        QCOMPARE(window::memo::text(*memo), u"abc\ndef"_s + typed);
     }
 }
 
 void MainFormTest::progressAndHint()
 {
-    GradientProgressBar bar;
+    window::GradientProgressBar bar;
     bar.setRange(10);
     bar.setPosition(15);  // kept within the maximum
     QCOMPARE(bar.position(), 10);
@@ -750,8 +750,8 @@ void MainFormTest::frontEndRunsReportsOnWindowThread()
 {
     TestForm& form = showForm();
     QPlainTextEdit log;
-    GradientProgressBar bar;
-    WindowFrontEnd frontEnd(form, log, bar, {});
+    window::GradientProgressBar bar;
+    window::WindowFrontEnd frontEnd(form, log, bar, {});
 
     // From the window's thread: at once.
     bool ran = false;

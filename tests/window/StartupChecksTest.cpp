@@ -4,9 +4,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using startup::Problem;
+using window::startup::Problem;
 
-Q_DECLARE_METATYPE(startup::Problem)
+Q_DECLARE_METATYPE(window::startup::Problem)
 
 class StartupChecksTest : public QObject {
     Q_OBJECT
@@ -51,7 +51,7 @@ void StartupChecksTest::firstFailingCheckWins()
     QFETCH(QString, folder);
     QFETCH(bool, tls);
     QFETCH(Problem, expected);
-    QCOMPARE(startup::Check(folder, tls), expected);
+    QCOMPARE(window::startup::check(folder, tls), expected);
 }
 
 void StartupChecksTest::messagesAreTheOperatorsTexts()
@@ -59,14 +59,14 @@ void StartupChecksTest::messagesAreTheOperatorsTexts()
     const QString hint =
         u"Для корректной работы программы извлеките файлы программы из архива в отдельную папку. Это можно "
         u"сделать, кликнув правой кнопкой мыши на архиве и выбрав пункт меню \"Извлечь все\""_s;
-    QCOMPARE(startup::Caption(), u"Внимание!"_s);
-    QCOMPARE(startup::Message(Problem::None), QString());
-    QCOMPARE(startup::Message(Problem::InsideArchive), u"Вы запустили программу изнутри архива!\r\n"_s + hint);
-    QCOMPARE(startup::Message(Problem::TempFolder),
+    QCOMPARE(window::startup::caption(), u"Внимание!"_s);
+    QCOMPARE(window::startup::message(Problem::None), QString());
+    QCOMPARE(window::startup::message(Problem::InsideArchive), u"Вы запустили программу изнутри архива!\r\n"_s + hint);
+    QCOMPARE(window::startup::message(Problem::TempFolder),
              u"Программа запущена из временной папки!\r\nСкорее всего, Вы запустили программу изнутри "
              u"архива.\r\n"_s +
                  hint);
-    QCOMPARE(startup::Message(Problem::TlsMissing),
+    QCOMPARE(window::startup::message(Problem::TlsMissing),
              u"Программа не обнаружила необходимые для работы файлы!\r\nВероятно, Вы запустили программу изнутри "
              u"архива!\r\n"_s +
                  hint);

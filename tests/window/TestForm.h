@@ -9,19 +9,19 @@
 #include <QTemporaryDir>
 
 // The window with its message boxes recorded instead of shown.
-class TestForm : public TMainForm {
+class TestForm : public window::TMainForm {
 public:
-    using TMainForm::TMainForm;
+    using window::TMainForm::TMainForm;
 
     QList<QPair<QString, QString>> alerts;
 
 protected:
-    void ShowAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
+    void showAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
 };
 
 // Settings for a window whose program folder is folder (a separator is added).
 inline harvest::RunSettings FormSettings(const QString& folder,
-                                const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
+                                         const QString& portalBase = QStringLiteral("https://127.0.0.1:1"))
 {
     harvest::RunSettings settings;
     settings.portalBase = portalBase;

@@ -177,13 +177,15 @@ void RunExtraction(benchmark::State& state, const QString& link, const QString& 
 void BM_PlanSchedule(benchmark::State& state)
 {
     RunExtraction(state, kScheduleLink, kPortal + u"/epz/orderplan/os/printForm/view.html?printFormId=777"_s,
-                  SchedulePlanPage(), SchedulePrintForm(static_cast<int>(state.range(0))), harvest::ExtractPlanSchedule);
+                  SchedulePlanPage(), SchedulePrintForm(static_cast<int>(state.range(0))),
+                  harvest::ExtractPlanSchedule);
 }
 
 void BM_PurchasePlan(benchmark::State& state)
 {
     RunExtraction(state, kPurchaseLink, kPortal + u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=G-1"_s,
-                  PurchasePlanPage(), PurchasePrintForm(static_cast<int>(state.range(0))), harvest::ExtractPurchasePlan);
+                  PurchasePlanPage(), PurchasePrintForm(static_cast<int>(state.range(0))),
+                  harvest::ExtractPurchasePlan);
 }
 
 // The table writing alone: lines of 24 short fields, each field one write.

@@ -29,7 +29,7 @@ void BM_CutEntryLinks(benchmark::State& state)
 {
     const QString page = resultPage(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        harvest::EntryLinks links = harvest::CutEntryLinks(page, u"https://portal.test"_s);
+        harvest::EntryLinks links = harvest::cutEntryLinks(page, u"https://portal.test"_s);
         benchmark::DoNotOptimize(links);
     }
     state.SetBytesProcessed(state.iterations() * page.size() * 2);

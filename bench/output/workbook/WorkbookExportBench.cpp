@@ -114,7 +114,7 @@ void ReadAndConvertTable(benchmark::State& state)
         output::TableLineReader reader(table);
         QString line;
         while (reader.readLine(line))
-            benchmark::DoNotOptimize(output::ConvertTableLine(line, separator));
+            benchmark::DoNotOptimize(output::convertTableLine(line, separator));
     }
     state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using harvest::PrintFormCopyName;
+using harvest::printFormCopyName;
 
 namespace {
 
@@ -28,7 +28,7 @@ class PrintFormCopyNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PrintFormCopyNameTest, GivesASafeNameInsideTheFolder)
 {
-    EXPECT_EQ(PrintFormCopyName(GetParam().value), GetParam().expected);
+    EXPECT_EQ(printFormCopyName(GetParam().value), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,25 +60,25 @@ TEST(PrintFormCopyNameLongTest, LongValuesAreBoundedAndStayDistinct)
 {
     const QString first = QString(300, u'9') + u"1"_s;
     const QString second = QString(300, u'9') + u"2"_s;
-    const QString name = PrintFormCopyName(first);
+    const QString name = printFormCopyName(first);
     EXPECT_EQ(name.size(), 80 + 5);
     EXPECT_TRUE(name.startsWith(QString(71, u'9') + u"~"_s)) << name.toStdString();
     EXPECT_TRUE(name.endsWith(u".html"_s));
     const QString hash = name.mid(72, 8);
     for (const QChar c : hash)
         EXPECT_TRUE(c.isDigit() || (c >= u'a' && c <= u'f')) << name.toStdString();
-    EXPECT_NE(PrintFormCopyName(second), name);
-    EXPECT_EQ(PrintFormCopyName(first), name);
+    EXPECT_NE(printFormCopyName(second), name);
+    EXPECT_EQ(printFormCopyName(first), name);
 
     // Cyrillic letters are two bytes each in UTF-8: the name still fits a
     // file system's 255-byte limit, and a file of that name can be made.
     const QString cyrillic(500, u'ж');
-    const QString cyrillicName = PrintFormCopyName(cyrillic);
+    const QString cyrillicName = printFormCopyName(cyrillic);
     EXPECT_EQ(cyrillicName.size(), 85);
     EXPECT_LE(cyrillicName.toUtf8().size(), 255);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    harvest::SavePrintFormCopy(dir.path() + u"/"_s, cyrillic, "x");
+    harvest::savePrintFormCopy(dir.path() + u"/"_s, cyrillic, "x");
     EXPECT_TRUE(QFile::exists(dir.path() + u"/"_s + cyrillicName));
 }
 
@@ -86,7 +86,7 @@ TEST(PrintFormCopyNameLongTest, SurrogatePairIsNeverCut)
 {
     // 70 plain characters, then pairs: the 71st unit is a high surrogate.
     const QString value = QString(70, u'a') + QString::fromUtf16(u"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
-    const QString name = PrintFormCopyName(value);
+    const QString name = printFormCopyName(value);
     EXPECT_EQ(name.left(71), QString(70, u'a') + u"~"_s);
     EXPECT_EQ(name.size(), 79 + 5);
 }
@@ -96,8 +96,8 @@ TEST(SavePrintFormCopyTest, WritesTheBytesAndReplacesAFileOfThatName)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u"/"_s;
-    harvest::SavePrintFormCopy(folder, u"42"_s, QByteArray(100, 'a'));
-    harvest::SavePrintFormCopy(folder, u"42"_s, QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
+    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray(100, 'a'));
+    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
     QFile file(folder + u"42.html"_s);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
@@ -110,7 +110,7 @@ TEST(SavePrintFormCopyTest, UnwritableCopyRaisesFailureNamingTheFile)
     const QString folder = dir.path() + u"/"_s;
     ASSERT_TRUE(QDir(folder).mkdir(u"7.html"_s));
     try {
-        harvest::SavePrintFormCopy(folder, u"7"_s, "x");
+        harvest::savePrintFormCopy(folder, u"7"_s, "x");
         FAIL() << "no failure raised";
     } catch (const platform::Failure& failure) {
         EXPECT_TRUE(

@@ -18,7 +18,10 @@ class ClientCertificateTest : public testing::Test {
 protected:
     QString cert() const { return dir.filePath(u"01cert.pem"_s); }
     QString key() const { return dir.filePath(u"01key.pem"_s); }
-    harvest::ClientCertificate check(const QByteArray& phrase) { return harvest::CheckClientCertificate(dir.path(), phrase); }
+    harvest::ClientCertificate check(const QByteArray& phrase)
+    {
+        return harvest::checkClientCertificate(dir.path(), phrase);
+    }
 
     static void expectProblem(const harvest::ClientCertificate& c, const QString& part)
     {

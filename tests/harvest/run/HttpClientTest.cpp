@@ -201,8 +201,10 @@ TEST(HttpClientTest, ConnectionRefusedIsAFailureWithCurlsWording)
 
 TEST(RequestAddressTest, BlanksAndBytesOutsideAsciiArePercentEncoded)
 {
-    EXPECT_EQ(harvest::RequestAddress(u"https://p.test/a b?x=Ж&y=%20"_s), QByteArray("https://p.test/a%20b?x=%D0%96&y=%20"));
-    EXPECT_EQ(harvest::RequestAddress(u"https://p.test/plain?guid=1&r=2"_s), QByteArray("https://p.test/plain?guid=1&r=2"));
+    EXPECT_EQ(harvest::requestAddress(u"https://p.test/a b?x=Ж&y=%20"_s),
+              QByteArray("https://p.test/a%20b?x=%D0%96&y=%20"));
+    EXPECT_EQ(harvest::requestAddress(u"https://p.test/plain?guid=1&r=2"_s),
+              QByteArray("https://p.test/plain?guid=1&r=2"));
 }
 
 // ---- TLS ------------------------------------------------------------------------

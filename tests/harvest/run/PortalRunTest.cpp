@@ -108,7 +108,8 @@ protected:
         h.controls.yearTo = 0;
     }
 
-    std::unique_ptr<harvest::TScraper> makeRun(harvest::TScraper::PlanHandler purchase = {}, harvest::TScraper::PlanHandler schedule = {})
+    std::unique_ptr<harvest::TScraper> makeRun(harvest::TScraper::PlanHandler purchase = {},
+                                               harvest::TScraper::PlanHandler schedule = {})
     {
         std::unique_ptr<harvest::TScraper> run = h.makeRun();
         run->setPlanHandlers(purchase ? purchase : walk.purchasePlan(), schedule ? schedule : walk.planSchedule());

@@ -27,7 +27,7 @@ class ProxyFromFileTest : public testing::TestWithParam<ProxyCase> {};
 
 TEST_P(ProxyFromFileTest, FirstLineGivesHostAndPortAsTheyStand)
 {
-    const std::optional<harvest::ProxyLine> proxy = harvest::ProxyFromLines(platform::textFileLines(GetParam().file));
+    const std::optional<harvest::ProxyLine> proxy = harvest::proxyFromLines(platform::textFileLines(GetParam().file));
     if (!GetParam().host) {
         EXPECT_FALSE(proxy.has_value());
         return;
@@ -53,27 +53,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProxyFromFileTest,
 
 TEST(ProxyValuesTest, PortMustBeANumberOfAPort)
 {
-    EXPECT_EQ(harvest::ProxyPortNumber(u"8888"_s), std::optional<quint16>(8888));
-    EXPECT_EQ(harvest::ProxyPortNumber(u"65535"_s), std::optional<quint16>(65535));
+    EXPECT_EQ(harvest::proxyPortNumber(u"8888"_s), std::optional<quint16>(8888));
+    EXPECT_EQ(harvest::proxyPortNumber(u"65535"_s), std::optional<quint16>(65535));
     for (const QString& bad :
          {u""_s, u"0"_s, u"65536"_s, u" 80"_s, u"80 "_s, u"8080:9"_s, u"-1"_s, u"http"_s, u"123456"_s})
-        EXPECT_FALSE(harvest::ProxyPortNumber(bad).has_value()) << bad.toStdString();
+        EXPECT_FALSE(harvest::proxyPortNumber(bad).has_value()) << bad.toStdString();
 }
 
 TEST(ProxyValuesTest, HostMustBeAPlainName)
 {
     for (const QString& good : {u"127.0.0.1"_s, u"proxy-1.corp.example"_s, u"my_proxy"_s})
-        EXPECT_TRUE(harvest::IsProxyHostName(good)) << good.toStdString();
+        EXPECT_TRUE(harvest::isProxyHostName(good)) << good.toStdString();
     for (const QString& bad :
          {u""_s, u" h"_s, u"user@h"_s, u"h/path"_s, u"socks5"_s.prepend(u"x://"_s), u"h?x"_s, u"прокси"_s})
-        EXPECT_FALSE(harvest::IsProxyHostName(bad)) << bad.toStdString();
+        EXPECT_FALSE(harvest::isProxyHostName(bad)) << bad.toStdString();
 }
 
 TEST(ReadProxyFileTest, MissingFileMeansNoProxy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_FALSE(harvest::ReadProxyFile(dir.path() + u"/"_s).has_value());
+    EXPECT_FALSE(harvest::readProxyFile(dir.path() + u"/"_s).has_value());
 }
 
 TEST(ReadProxyFileTest, ReadsTheFileInTheFolder)
@@ -83,7 +83,7 @@ TEST(ReadProxyFileTest, ReadsTheFileInTheFolder)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("10.0.0.1:3128\r\n");
     file.close();
-    const auto proxy = harvest::ReadProxyFile(dir.path() + u"/"_s);
+    const auto proxy = harvest::readProxyFile(dir.path() + u"/"_s);
     ASSERT_TRUE(proxy.has_value());
     EXPECT_EQ(proxy->host, u"10.0.0.1"_s);
     EXPECT_EQ(proxy->port, u"3128"_s);
@@ -99,14 +99,14 @@ TEST(ReadProxyFileTest, UnreadableFileIsAFailure)
     file.write("h:1");
     file.close();
     file.setPermissions(QFileDevice::WriteOwner);
-    EXPECT_THROW(harvest::ReadProxyFile(dir.path() + u"/"_s), platform::Failure);
+    EXPECT_THROW(harvest::readProxyFile(dir.path() + u"/"_s), platform::Failure);
 }
 
 TEST(ReadProxyFileTest, AFolderNamedLikeTheFileIsAFailure)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"proxy.txt"_s));
-    EXPECT_THROW(harvest::ReadProxyFile(dir.path() + u"/"_s), platform::Failure);
+    EXPECT_THROW(harvest::readProxyFile(dir.path() + u"/"_s), platform::Failure);
 }
 
 }  // namespace

@@ -63,4 +63,3 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-

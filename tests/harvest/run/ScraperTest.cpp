@@ -41,7 +41,7 @@ void expectLogSaved(const RunHarness& h)
     const QStringList lines = h.frontEnd.logLines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(u": Работа завершена, лог записан в "_s + files.first()));
-    EXPECT_EQ(h.readFile(files.first()), platform::ToSystemCodePage(lines.join(u"\r\n"_s) + u"\r\n"_s));
+    EXPECT_EQ(h.readFile(files.first()), platform::toSystemCodePage(lines.join(u"\r\n"_s) + u"\r\n"_s));
 }
 
 TEST(ScraperTest, BlankKeyLinesCompleteWithoutARequest)

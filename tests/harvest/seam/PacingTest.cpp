@@ -14,7 +14,7 @@ class ElapsedTest : public testing::TestWithParam<ElapsedCase> {};
 
 TEST_P(ElapsedTest, IsTakenModuloTwoToThe32)
 {
-    EXPECT_EQ(harvest::ElapsedMs(GetParam().now, GetParam().then), GetParam().elapsed);
+    EXPECT_EQ(harvest::elapsedMs(GetParam().now, GetParam().then), GetParam().elapsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElapsedTest,
@@ -27,12 +27,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ElapsedTest,
 
 TEST(IntervalTest, SecondsTimesAThousandNeverNegative)
 {
-    EXPECT_EQ(harvest::IntervalMs(0), 0u);
-    EXPECT_EQ(harvest::IntervalMs(1), 1000u);
-    EXPECT_EQ(harvest::IntervalMs(5), 5000u);
-    EXPECT_EQ(harvest::IntervalMs(-3), 0u);
-    EXPECT_EQ(harvest::IntervalMs(4294967), 4294967000u);
-    EXPECT_EQ(harvest::IntervalMs(4294968), 0xFFFFFFFFu);
+    EXPECT_EQ(harvest::intervalMs(0), 0u);
+    EXPECT_EQ(harvest::intervalMs(1), 1000u);
+    EXPECT_EQ(harvest::intervalMs(5), 5000u);
+    EXPECT_EQ(harvest::intervalMs(-3), 0u);
+    EXPECT_EQ(harvest::intervalMs(4294967), 4294967000u);
+    EXPECT_EQ(harvest::intervalMs(4294968), 0xFFFFFFFFu);
 }
 
 }  // namespace

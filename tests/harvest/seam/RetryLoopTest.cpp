@@ -28,9 +28,9 @@ struct Block {
 
 struct RetryCase {
     const char* name;
-    int failures;       // of the block before it succeeds
-    int attempts;       // made in all
-    int pauses;         // after the failed attempts
+    int failures;  // of the block before it succeeds
+    int attempts;  // made in all
+    int pauses;    // after the failed attempts
 };
 
 class RetryLoopTest : public testing::TestWithParam<RetryCase> {};

@@ -1,8 +1,8 @@
 #include "harvest/search/RegistrySearch.h"
 
+#include "harvest/seam/RunEvents.h"
 #include "harvest/search/PlanLinks.h"
 #include "harvest/search/SearchUrls.h"
-#include "harvest/seam/RunEvents.h"
 #include "tests/support/FakeRun.h"
 #include "tests/support/QStringPrinter.h"
 
@@ -42,10 +42,10 @@ QString resultPage(const QString& count, const QStringList& hrefs, std::optional
 
 class RegistrySearchTest : public testing::Test {
 protected:
-    QString firstUrl() const { return harvest::FirstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
+    QString firstUrl() const { return harvest::firstSearchUrl(run.settings().portalBase, kKey, run.controls()); }
     QString pageUrl(const QString& n) const
     {
-        return harvest::NextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
+        return harvest::nextSearchUrl(run.settings().portalBase, kKey, run.controls(), n);
     }
     void search() { harvest::searchKeyPhrase(run, kKey, links); }
 
@@ -117,8 +117,8 @@ TEST_F(RegistrySearchTest, FailedFirstPageEndsTheKeyPhraseAtOnce)
     EXPECT_EQ(run.pacedUrls().size(), 1);
     EXPECT_EQ(run.pauses(), 0);
     EXPECT_EQ(run.log().mid(2), (QStringList{u"Ошибка: ERROR 7530000048: Not Found"_s,
-                                           u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных "
-                                           u"планов."_s}));
+                                             u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных "
+                                             u"планов."_s}));
 }
 
 TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)
@@ -141,9 +141,8 @@ TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)
 
 TEST_F(RegistrySearchTest, LaterPageThatKeepsFailingIsGivenUpAfterElevenAttempts)
 {
-    std::deque<FakeRun::Response> script = {
-        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=1"_s}, u"2"_s)),
-        FakeRun::page(resultPage(u"9"_s, {u"/a?guid=2"_s}, u"3"_s))};
+    std::deque<FakeRun::Response> script = {FakeRun::page(resultPage(u"9"_s, {u"/a?guid=1"_s}, u"2"_s)),
+                                            FakeRun::page(resultPage(u"9"_s, {u"/a?guid=2"_s}, u"3"_s))};
     for (int i = 0; i < 11; ++i)
         script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
     run.setScript(script);
@@ -163,7 +162,7 @@ TEST_F(RegistrySearchTest, LaterPageThatKeepsFailingIsGivenUpAfterElevenAttempts
 TEST_F(RegistrySearchTest, PaginatorPointingBackEndsTheKeyPhrase)
 {
     run.setScript({FakeRun::page(resultPage(u"4"_s, {u"/a?guid=1"_s}, u"2"_s)),
-                  FakeRun::page(resultPage(u"4"_s, {u"/a?guid=2"_s}, u"1"_s))});
+                   FakeRun::page(resultPage(u"4"_s, {u"/a?guid=2"_s}, u"1"_s))});
     search();
     EXPECT_EQ(run.pacedUrls().size(), 2);
     EXPECT_EQ(links.size(), 2);

@@ -25,28 +25,28 @@ QString entry(const QString& href)
 TEST(ResultCountTest, ReadsTheCountBeforeTheWordRecords)
 {
     const harvest::ResultCount count =
-        harvest::ReadResultCount(u"<div class=\"search-results__total\">\n  1&nbsp;234 записей</div>"_s);
+        harvest::readResultCount(u"<div class=\"search-results__total\">\n  1&nbsp;234 записей</div>"_s);
     EXPECT_EQ(count.kind, harvest::ResultCount::Kind::Count);
     EXPECT_EQ(count.text, u"1 234"_s);
 }
 
 TEST(ResultCountTest, NoResultsTextWinsOverTheMarker)
 {
-    const auto count = harvest::ReadResultCount(
+    const auto count = harvest::readResultCount(
         u"<div class=\"search-results__total\">0 записей</div><p>Поиск не дал результатов</p>"_s);
     EXPECT_EQ(count.kind, harvest::ResultCount::Kind::NoResults);
 }
 
 TEST(ResultCountTest, APageWithoutEitherIsNotTheExpectedAnswer)
 {
-    EXPECT_EQ(harvest::ReadResultCount(u"<html>502 Bad Gateway</html>"_s).kind, harvest::ResultCount::Kind::NoAnswer);
-    EXPECT_EQ(harvest::ReadResultCount(QString()).kind, harvest::ResultCount::Kind::NoAnswer);
+    EXPECT_EQ(harvest::readResultCount(u"<html>502 Bad Gateway</html>"_s).kind, harvest::ResultCount::Kind::NoAnswer);
+    EXPECT_EQ(harvest::readResultCount(QString()).kind, harvest::ResultCount::Kind::NoAnswer);
 }
 
 TEST(ResultCountTest, MarkerWithoutRecordsWordGivesNoCount)
 {
     // " запис" must follow the marker, not precede it.
-    const auto count = harvest::ReadResultCount(u"12 записей <div class=\"search-results__total\">12</div>"_s);
+    const auto count = harvest::readResultCount(u"12 записей <div class=\"search-results__total\">12</div>"_s);
     EXPECT_EQ(count.kind, harvest::ResultCount::Kind::NoCountText);
 }
 
@@ -57,7 +57,7 @@ TEST(CutEntryLinksTest, MakesLinksAbsoluteAndReplacesAmpersandEntities)
     const QString page = u"<head>"_s + entry(u"/epz/orderplan/pg2020/general-info.html?plan-number=202301&amp;x=1"_s) +
                          entry(u"https://other.test/a?guid=AB&amp;regNumber=7"_s) +
                          entry(u"relative?guid=1&amp;amp;"_s) + u"<footer>"_s;
-    const harvest::EntryLinks out = harvest::CutEntryLinks(page, kBase);
+    const harvest::EntryLinks out = harvest::cutEntryLinks(page, kBase);
     EXPECT_EQ(out.links,
               (QStringList{u"https://portal.test/epz/orderplan/pg2020/general-info.html?plan-number=202301&x=1"_s,
                            u"https://other.test/a?guid=AB&regNumber=7"_s, u"relative?guid=1&amp;"_s}));
@@ -69,17 +69,17 @@ TEST(CutEntryLinksTest, BlocksWithoutNumberOrHrefYieldNothing)
     const QString hrefBeforeNumber =
         kEntry + u"\"><a href=\"/b?guid=2\">x</a><div class=\"registry-entry__header-mid__number\">№</div>"_s;
     const QString good = entry(u"/c?guid=3"_s);
-    const harvest::EntryLinks out = harvest::CutEntryLinks(noNumber + hrefBeforeNumber + good, kBase);
+    const harvest::EntryLinks out = harvest::cutEntryLinks(noNumber + hrefBeforeNumber + good, kBase);
     EXPECT_EQ(out.links, QStringList{u"https://portal.test/c?guid=3"_s});
 }
 
 TEST(CutEntryLinksTest, RestStartsInsideTheLastMarker)
 {
     const QString page = u"before"_s + entry(u"/x?guid=1"_s) + u"<ul class=\"paginator\">"_s;
-    const harvest::EntryLinks out = harvest::CutEntryLinks(page, kBase);
+    const harvest::EntryLinks out = harvest::cutEntryLinks(page, kBase);
     // Everything before the marker and its first eleven characters are gone.
     EXPECT_EQ(out.rest, page.mid(u"before"_s.size() + 11));
-    const harvest::EntryLinks none = harvest::CutEntryLinks(u"no entries"_s, kBase);
+    const harvest::EntryLinks none = harvest::cutEntryLinks(u"no entries"_s, kBase);
     EXPECT_TRUE(none.links.isEmpty());
     EXPECT_EQ(none.rest, u"no entries"_s);
 }
@@ -145,7 +145,7 @@ TEST(CutEntryLinksTest, AgreesWithTheLiteralLoopOnGeneratedPages)
         const int n = length(random);
         for (int i = 0; i < n; ++i)
             page += pieces.at(pick(random));
-        const harvest::EntryLinks fast = harvest::CutEntryLinks(page, kBase);
+        const harvest::EntryLinks fast = harvest::cutEntryLinks(page, kBase);
         const harvest::EntryLinks literal = literalCut(page, kBase);
         ASSERT_EQ(fast.links, literal.links) << page.toStdString();
         ASSERT_EQ(fast.rest, literal.rest) << page.toStdString();

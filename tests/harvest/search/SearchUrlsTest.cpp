@@ -55,7 +55,7 @@ TEST(SearchUrlTest, FirstPageHasEveryPartInOrder)
         u"&fz44=on&fz223=on&fz94=on&actualPeriodRangeYearFrom=2023&actualPeriodRangeYearTo=2025"_s +
         u"&orderPlanSearchPlace=PLANS_AND_DOCUMENTS&sortBy=BY_MODIFY_DATE&pageNumber=1&sortDirection=false"_s +
         u"&recordsPerPage=_500&showLotsInfoHidden=true&searchType=false"_s;
-    EXPECT_EQ(harvest::FirstSearchUrl(kBase, u"7530000048"_s, allChecked()), expected);
+    EXPECT_EQ(harvest::firstSearchUrl(kBase, u"7530000048"_s, allChecked()), expected);
 }
 
 TEST(SearchUrlTest, UncheckedBoxesLeaveOnlyTheYears)
@@ -68,7 +68,7 @@ TEST(SearchUrlTest, UncheckedBoxesLeaveOnlyTheYears)
                              u"&actualPeriodRangeYearFrom=2019&actualPeriodRangeYearTo=2020"_s +
                              u"&orderPlanSearchPlace=PLANS_AND_DOCUMENTS&sortBy=BY_MODIFY_DATE&pageNumber=1"_s +
                              u"&sortDirection=false&recordsPerPage=_500&showLotsInfoHidden=true&searchType=false"_s;
-    EXPECT_EQ(harvest::FirstSearchUrl(kBase, u" x"_s, c), expected);
+    EXPECT_EQ(harvest::firstSearchUrl(kBase, u" x"_s, c), expected);
 }
 
 TEST(SearchUrlTest, SingleBoxesGiveTheirOwnFragment)
@@ -76,12 +76,12 @@ TEST(SearchUrlTest, SingleBoxesGiveTheirOwnFragment)
     harvest::ControlSnapshot c;
     c.structured = c.notStructured = c.fz44 = c.fz223 = c.fz94 = false;
     c.fz223 = true;
-    EXPECT_EQ(harvest::FilterFragments(c), u"&fz223=on&actualPeriodRangeYearFrom=0&actualPeriodRangeYearTo=0"_s);
+    EXPECT_EQ(harvest::filterFragments(c), u"&fz223=on&actualPeriodRangeYearFrom=0&actualPeriodRangeYearTo=0"_s);
     c.fz223 = false;
     c.notStructured = true;
     c.yearFrom = 2024;
     c.yearTo = 2024;
-    EXPECT_EQ(harvest::FilterFragments(c),
+    EXPECT_EQ(harvest::filterFragments(c),
               u"&notStructuredCheckBox=on&notStructured=true&actualPeriodRangeYearFrom=2024"
               u"&actualPeriodRangeYearTo=2024"_s);
 }
@@ -95,7 +95,7 @@ TEST(SearchUrlTest, FurtherPageKeepsTheOrderAndAddsSavedSearchParameters)
         u"&orderPlanSearchPlace=PLANS_AND_DOCUMENTS&sortBy=BY_MODIFY_DATE&pageNumber=3&sortDirection=false"_s +
         u"&recordsPerPage=_500&showLotsInfoHidden=true&searchType=false"_s +
         u"&savedUrl=&selectedOrderPlanName=&savedSearchSettingsIdHidden="_s;
-    EXPECT_EQ(harvest::NextSearchUrl(kBase, u"7530000048"_s, allChecked(), u"3"_s), expected);
+    EXPECT_EQ(harvest::nextSearchUrl(kBase, u"7530000048"_s, allChecked(), u"3"_s), expected);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_P(ConvertTableLineTest, GivesTheRowWorkedOutByHand)
     // either decimal separator gives the same row.
     for (const QString& separator : {u","_s, u"."_s}) {
         SCOPED_TRACE("decimal separator " + separator.toStdString());
-        ExpectConverted(output::ConvertTableLine(GetParam().line, separator), GetParam().expected);
+        ExpectConverted(output::convertTableLine(GetParam().line, separator), GetParam().expected);
     }
 }
 
@@ -152,7 +152,7 @@ class NumberColumnsTest : public testing::TestWithParam<NumberCase> {};
 TEST_P(NumberColumnsTest, BecomeNumbersWhenTheyParseAboveMinusOne)
 {
     const NumberCase& c = GetParam();
-    const output::WorkbookRow row = output::ConvertTableLine(LineWith({{9, c.field}, {11, c.field}}), c.separator);
+    const output::WorkbookRow row = output::convertTableLine(LineWith({{9, c.field}, {11, c.field}}), c.separator);
     std::vector<Cell> expected = TextRow({u"7701234567"_s});
     expected[8] = c.expected;
     expected[10] = c.expected;
@@ -168,7 +168,7 @@ TEST(NumberColumns, OnlyColumnsNineAndElevenAreNumbers)
     std::vector<Cell> expected(24, TextCell(u"5"_s));
     expected[8] = NumberCell(5);
     expected[10] = NumberCell(5);
-    ExpectConverted(output::ConvertTableLine(line, u","_s), expected);
+    ExpectConverted(output::convertTableLine(line, u","_s), expected);
 }
 
 std::vector<NumberCase> NumberCases()
@@ -226,7 +226,7 @@ class WorkbookFileNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(WorkbookFileNameTest, ReplacesEveryCsv)
 {
-    EXPECT_EQ(output::WorkbookFileName(GetParam().table).toStdString(), GetParam().workbook.toStdString());
+    EXPECT_EQ(output::workbookFileName(GetParam().table).toStdString(), GetParam().workbook.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WorkbookFileNameTest,
@@ -237,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Names, WorkbookFileNameTest,
 TEST(WorkbookFileName, NameWithoutCsvIsRefused)
 {
     // The workbook would otherwise take the table's own name.
-    EXPECT_THROW(output::WorkbookFileName(u"data5.CSV"_s), platform::Failure);
-    EXPECT_THROW(output::WorkbookFileName(u"data5.txt"_s), platform::Failure);
+    EXPECT_THROW(output::workbookFileName(u"data5.CSV"_s), platform::Failure);
+    EXPECT_THROW(output::workbookFileName(u"data5.txt"_s), platform::Failure);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
 
     void exportTable(const QString& tableName)
     {
-        output::ExportWorkbookWithOpener(folder(), tableName, logSink(), opener());
+        output::exportWorkbookWithOpener(folder(), tableName, logSink(), opener());
     }
 
     QTemporaryDir m_dir;
@@ -117,7 +117,7 @@ TEST_F(WorkbookExportTest, NegativeTickNameAndFolderWithoutSeparator)
 {
     WriteTable(path(u"data-2147483000.csv"_s), {HeaderLine(), ShortLine().line});
 
-    output::ExportWorkbookWithOpener(m_dir.path(), u"data-2147483000.csv"_s, logSink(), opener());
+    output::exportWorkbookWithOpener(m_dir.path(), u"data-2147483000.csv"_s, logSink(), opener());
 
     EXPECT_EQ(m_log.value(0), kStartLine + u"data-2147483000.xlsx"_s);
     const ReadBack workbook = ReadWorkbook(path(u"data-2147483000.xlsx"_s));
