@@ -183,8 +183,10 @@ Harvests procurement plans from the portal's plan registry for each key phrase
 
 Options:
   --keys FILE          key phrases, one per line, after those given as
-                       arguments (UTF-8 or UTF-16 with a byte-order mark,
-                       otherwise the system's 8-bit code page); may be repeated
+                       arguments (UTF-8 or UTF-16 with a byte-order mark;
+                       without one, the system's 8-bit code page, or
+                       Windows-1251 when the file is not valid UTF-8); may be
+                       repeated
   --subjects FILE      subject words, one per line, read like --keys; turns
                        the subject filter on
   --no-structured      leave out structured plans

@@ -45,6 +45,8 @@ Switches:
   --maintenance            same as --fault maintenance
   --require-client-cert    same as --fault client-cert
   --exit-on-stdin-eof      end when standard input is closed (a test's parent died)
+  --help                   show this text and exit
+  --version                show the version and exit
 
 Fault kinds and their parameters (every kind takes path=PREFIX of the path and
 query, contains=TEXT and count=N):
@@ -107,6 +109,9 @@ Arguments parseArguments(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "demo-portal " << PH_VERSION << "\n";
+            std::exit(0);
         } else if (arg == "--dir") {
             a.options.folder = value();
         } else if (arg == "--port") {
@@ -140,6 +145,20 @@ Arguments parseArguments(int argc, char** argv)
     if (a.options.folder.empty())
         throw std::invalid_argument("--dir is required");
     return a;
+}
+
+// The fixture plans that come with the portal: those installed beside the
+// program when there are any, otherwise those of the sources it was built from.
+std::string builtinFixtureFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = program.parent_path() / DEMO_PORTAL_INSTALLED_FIXTURES;
+        if (std::filesystem::is_directory(installed, error))
+            return installed.lexically_normal().string();
+    }
+    return DEMO_PORTAL_FIXTURES;
 }
 
 [[noreturn]] void finish(int code)
@@ -177,7 +196,7 @@ int main(int argc, char** argv)
         const portal::World world = portal::World::generate(args.options.baseYear);
         portal::FixtureSet fixtures;
         if (args.builtinFixtures)
-            fixtures.loadFolder(DEMO_PORTAL_FIXTURES, args.options.baseYear);
+            fixtures.loadFolder(builtinFixtureFolder(), args.options.baseYear);
         for (const std::string& folder : args.fixtureFolders)
             fixtures.loadFolder(folder, args.options.baseYear);
 

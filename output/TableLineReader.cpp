@@ -19,7 +19,7 @@ TableLineReader::TableLineReader(const QString& path)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         throw platform::Failure(
-            u"Cannot open file \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), m_file.errorString()));
+            u"Не удалось открыть файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), m_file.errorString()));
 }
 
 bool TableLineReader::fill()
@@ -30,8 +30,8 @@ bool TableLineReader::fill()
     for (;;) {
         const qint64 got = m_file.read(chunk.data(), chunk.size());
         if (got < 0)
-            throw platform::Failure(u"Cannot read file \"%1\": %2"_s.arg(QDir::toNativeSeparators(m_file.fileName()),
-                                                                         m_file.errorString()));
+            throw platform::Failure(u"Не удалось прочитать файл \"%1\": %2"_s.arg(
+                QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
         if (got == 0)
             return false;
         m_buffer = m_decoder.decode(QByteArrayView(chunk.constData(), got));

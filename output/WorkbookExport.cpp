@@ -36,7 +36,7 @@ void writeTableLine(XlsxWorkbook& workbook, qint64 lineNumber, const WorkbookRow
             return;
         error = written.error();
     }
-    throw platform::Failure(u"Cannot write line %1 of the table into the workbook: %2"_s.arg(lineNumber).arg(error));
+    throw platform::Failure(u"Не удалось записать строку %1 таблицы в книгу Excel: %2"_s.arg(lineNumber).arg(error));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ QString workbookFileName(const QString& tableFileName)
     name.replace(u".csv"_s, u".xlsx"_s, Qt::CaseSensitive);
     if (name == tableFileName)
         throw platform::Failure(
-            u"Cannot name the workbook after the table file \"%1\": the name has no \".csv\""_s.arg(tableFileName));
+            u"Не удалось назвать книгу Excel по файлу таблицы \"%1\": в имени нет \".csv\""_s.arg(tableFileName));
     return name;
 }
 
@@ -67,7 +67,7 @@ void exportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
     workbook.freezeTopRow();
 
     TableLineReader table(dir.filePath(tableFileName));
-    const QString decimalSeparator = systemDecimalSeparator();
+    const QString decimalSeparator = tableDecimalSeparator();
     QString line;
     qint64 lineNumber = 0;
     while (table.readLine(line)) {

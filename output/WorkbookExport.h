@@ -18,7 +18,7 @@ using WorkbookOpener = std::function<bool(const QString& path)>;
 QString workbookFileName(const QString& tableFileName);
 
 // Reads the closed table folder + tableFileName back, one worksheet row per
-// line (ConvertTableLine with the operator's decimal separator), and saves the
+// line (convertTableLine with the table's decimal comma), and saves the
 // workbook beside it under WorkbookFileName. Logs "Запускаем формирование файла
 // Excel " + workbook name first; once the file is saved and when openWithShell
 // is set, logs "Открываем собранный файл" and opens it with the shell; when no

@@ -2,7 +2,6 @@
 
 #include "markup/uLib.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <QStringView>
 
@@ -114,12 +113,12 @@ WorkbookRow convertTableLine(const QString& line, const QString& decimalSeparato
 
 WorkbookRow convertTableLine(const QString& line)
 {
-    return convertTableLine(line, systemDecimalSeparator());
+    return convertTableLine(line, tableDecimalSeparator());
 }
 
-QString systemDecimalSeparator()
+QString tableDecimalSeparator()
 {
-    return QLocale::system().decimalPoint();
+    return u","_s;
 }
 
 }  // namespace output

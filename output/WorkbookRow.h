@@ -29,10 +29,11 @@ std::optional<double> parsePlainDecimal(const QString& text, const QString& deci
 // whose 23rd field is exactly "223-ФЗ" get "01." in front.
 WorkbookRow convertTableLine(const QString& line, const QString& decimalSeparator);
 
-// As above with the decimal separator of the operator's regional settings.
+// As above with the decimal comma that the table writes (ToDecimalComma), so
+// that the workbook is the same whatever the operator's regional settings.
 WorkbookRow convertTableLine(const QString& line);
 
-// The decimal separator of the operator's regional settings.
-QString systemDecimalSeparator();
+// The decimal separator of the positions table's numbers: ',' on every system.
+QString tableDecimalSeparator();
 
 }  // namespace output

@@ -1,6 +1,7 @@
 #include "platform/TextEncoding.h"
 
 #include "platform/SystemCodePage.h"
+#include "platform/Windows1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -25,6 +26,13 @@ QByteArray encodeWith(QStringConverter::Encoding encoding, const QString& text)
     return encoder.encode(text);
 }
 
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 }  // namespace
 
 DecodedText decodeText(const QByteArray& bytes)
@@ -36,6 +44,8 @@ DecodedText decodeText(const QByteArray& bytes)
         return {decodeWith(QStringConverter::Utf16LE, view.sliced(kUtf16LEBom.size())), TextEncoding::Utf16LE};
     if (bytes.startsWith(kUtf16BEBom))
         return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BEBom.size())), TextEncoding::Utf16BE};
+    if (!isValidUtf8(view))
+        return {fromWindows1251(view), TextEncoding::Windows1251};
     return {fromSystemCodePage(bytes), TextEncoding::SystemCodePage};
 }
 
@@ -48,6 +58,8 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
             return kUtf16LEBom + encodeWith(QStringConverter::Utf16LE, text);
         case TextEncoding::Utf16BE:
             return kUtf16BEBom + encodeWith(QStringConverter::Utf16BE, text);
+        case TextEncoding::Windows1251:
+            return toWindows1251(text);
         case TextEncoding::SystemCodePage:
             break;
     }

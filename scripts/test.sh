@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The tests command: installs what is missing, then
 #   1. builds everything (warnings are errors) and runs every test under CTest;
-#   2. checks the format and the clang-tidy findings of the product code (scripts/lint.sh);
-#   3. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
-#   4. builds the threading tests with ThreadSanitizer and runs them;
-#   5. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30).
+#   2. makes the Debian package from that build, installs it and runs the
+#      installed programs (scripts/check-package.sh);
+#   3. checks the format and the clang-tidy findings of the product code (scripts/lint.sh);
+#   4. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
+#   5. builds the threading tests with ThreadSanitizer and runs them;
+#   6. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +24,9 @@ stage "Build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+
+stage "Debian package: install it and run the installed programs"
+bash scripts/check-package.sh build/release
 
 stage "Format and clang-tidy"
 bash scripts/lint.sh build/release

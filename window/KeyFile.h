@@ -8,8 +8,9 @@
 
 // The key files "keys.txt" and "keys2.txt": plain text, one entry per line.
 // A file is read in the encoding its byte-order mark names (UTF-8, UTF-16 LE or
-// BE), otherwise in the system's 8-bit code page; it is written back in the
-// encoding it was read in, with that encoding's byte-order mark.
+// BE), otherwise in the system's 8-bit code page, or in Windows-1251 when its
+// bytes are not valid UTF-8 (a file made on Windows); it is written back in the
+// encoding it was read in, with that encoding's byte-order mark if it has one.
 namespace window::keyfile {
 
 using Encoding = platform::TextEncoding;

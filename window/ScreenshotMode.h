@@ -6,7 +6,8 @@ namespace window {
 class TMainForm;
 }  // namespace window
 
-// For the project's screenshot script only (scripts/screenshot.sh). When the
+// For the project's scripts only: scripts/screenshot.sh, and
+// scripts/check-package.sh, which drives the installed window with it. When the
 // environment variable PLAN_HARVESTER_SCREENSHOT names an image file, the window
 // presses Start by itself, saves a picture of itself into that file and closes.
 // The picture is taken PLAN_HARVESTER_SCREENSHOT_DELAY_MS milliseconds after

@@ -4,7 +4,9 @@
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
+#include "platform/DataFolder.h"
 #include "platform/LogTimestamp.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TlsCheck.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
@@ -133,7 +135,8 @@ bool isCtrlA(const QKeyEvent& event)
 
 }  // namespace
 
-TMainForm::TMainForm(harvest::RunSettings settings, QWidget* parent) : QWidget(parent), m_settings(std::move(settings))
+TMainForm::TMainForm(harvest::RunSettings settings, QWidget* parent)
+    : QWidget(parent), m_settings(std::move(settings)), m_programFolder(m_settings.folder)
 {
     setObjectName(u"MainForm"_s);
     setWindowTitle(u"Парсер планов-графиков и планов закупок с "_s + m_settings.portalHost());
@@ -333,7 +336,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormShow()
 {
-    const startup::Problem problem = startup::check(m_settings.folder, platform::tlsLibraryAvailable());
+    const startup::Problem problem = startup::check(m_programFolder, platform::tlsLibraryAvailable());
     if (problem != startup::Problem::None) {
         m_startupRefused = true;
         showAlert(startup::caption(), startup::message(problem));
@@ -344,12 +347,23 @@ void TMainForm::FormShow()
     YearFromSpinEdit->setValue(year - 1);
     YearToSpinEdit->setValue(year + 1);
 
-    addLine(u"Добро пожаловать! Парсер планов-графиков и планов закупок готов к работе."_s);
+    addLine(
+        u"Добро пожаловать! Парсер планов-графиков и планов закупок готов к работе. Папка для файлов программы: "_s +
+        platform::nativeFolder(m_settings.folder));
     addLine(u"Задайте список ключевых фраз (ИНН и т.п.) для поиска на сайте и нажмите кнопку <СТАРТ>."_s);
+    makeDataFolder();
 
     loadKeyFile(*KeysMemo, kKeysFile, m_keysEncoding, m_keysReadFailed);
     loadKeyFile(*Keys2Memo, kKeys2File, m_keys2Encoding, m_keys2ReadFailed);
     StartButton->setFocus();
+}
+
+void TMainForm::makeDataFolder()
+{
+    const QString error = platform::makeFolder(m_settings.folder);
+    if (!error.isEmpty())
+        addLine(u"Не удалось создать папку %1: %2. Списки и результаты сбора не будут сохранены."_s.arg(
+            platform::nativeFolder(m_settings.folder), error));
 }
 
 void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed)

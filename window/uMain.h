@@ -43,10 +43,15 @@ class TMainForm : public QWidget {
     Q_OBJECT
 
 public:
-    // settings.folder is the program's folder: where the key files live and
-    // where runs write their files.
+    // settings.folder is where the key files live and where runs write their
+    // files: the program's folder, or the user's folder for an installed
+    // program (platform::DataFolder); it is made at start-up when missing.
     explicit TMainForm(harvest::RunSettings settings, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The folder of the program file, which the start-up checks look at; the
+    // settings' folder unless set. Before the window is shown.
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
 
     // Whether a start-up check failed; the program then ends.
     bool startupRefused() const { return m_startupRefused; }
@@ -129,6 +134,7 @@ private:
     void addTimestampedLine(const QString& message);
 
     void FormClose();
+    void makeDataFolder();
     void loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed);
     void saveKeyFile(const QPlainTextEdit& box, const QString& fileName, keyfile::Encoding encoding, bool readFailed);
     void endRunOnDestruction();
@@ -136,6 +142,7 @@ private:
     void onCloseTimeout();
 
     harvest::RunSettings m_settings;
+    QString m_programFolder;
     std::unique_ptr<WindowFrontEnd> m_frontEnd;
     QList<Placement> m_placements;
 

@@ -214,7 +214,7 @@ bool HttpClient::get(const QString& url)
         case CURLE_ABORTED_BY_CALLBACK:
             if (h.cancel != nullptr && h.cancel->load())
                 return false;
-            throw platform::Failure(u"Request aborted"_s);
+            throw platform::Failure(u"Запрос прерван"_s);
         case CURLE_OPERATION_TIMEDOUT:
             throw platform::Failure(u"Request aborted on timeout"_s);
         default:
@@ -222,7 +222,7 @@ bool HttpClient::get(const QString& url)
     }
     if (isStatusFailure(h.status)) {
         // The reason phrase is the message; a status line without one still says what failed.
-        throw platform::Failure(h.reason.isEmpty() ? u"HTTP status "_s + QString::number(h.status) : h.reason);
+        throw platform::Failure(h.reason.isEmpty() ? u"код ответа HTTP "_s + QString::number(h.status) : h.reason);
     }
     return true;
 }

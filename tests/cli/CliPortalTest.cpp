@@ -5,6 +5,7 @@
 #include "CliRunner.h"
 
 #include "platform/SystemCodePage.h"
+#include "tests/output/workbook/WorkbookTestSupport.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
 #include <memory>
 
@@ -200,6 +202,112 @@ TEST_F(CliPortal, CtrlCDuringAHeldRequestKeepsTheLinesWritten)
     ASSERT_EQ(table.rows.size(), 5);
     for (const QStringList& row : table.rows)
         EXPECT_EQ(row.value(2), u"2299000011"_s);
+}
+
+TEST_F(CliPortal, Windows1251SubjectListFiltersAsItsUtf8Twin)
+{
+    // "бумаги", "охраны" and "котельной № 2" as a Windows desktop writes them, without a
+    // byte-order mark (б E1 у F3 м EC а E0 г E3 и E8; о EE х F5 р F0 н ED ы FB;
+    // к EA т F2 е E5 л EB ь FC й E9; № B9), and the same words in UTF-8.
+    const QByteArray windows(
+        "\xE1\xF3\xEC\xE0\xE3\xE8\r\n"
+        "\xEE\xF5\xF0\xE0\xED\xFB\r\n"
+        "\xEA\xEE\xF2\xE5\xEB\xFC\xED\xEE\xE9 \xB9 2\r\n");
+    const QByteArray utf8 = u"бумаги\r\nохраны\r\nкотельной № 2\r\n"_s.toUtf8();
+    ASSERT_TRUE(testsupport::writeFile(m_work.file(u"windows.txt"_s), windows));
+    ASSERT_TRUE(testsupport::writeFile(m_work.file(u"utf8.txt"_s), utf8));
+
+    QList<QStringList> rows[2];
+    const QString lists[2] = {u"windows.txt"_s, u"utf8.txt"_s};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = m_out.file(u"run%1"_s.arg(i));
+        CliRunner cli = Runner();
+        ASSERT_EQ(cli.run({u"--no-workbook"_s, u"--years"_s, u"2026"_s, u"--dir"_s, out, u"--subjects"_s,
+                           m_work.file(lists[i]), u"ФИКСТУРЫ"_s}),
+                  0)
+            << cli.out().toStdString() << cli.err().toStdString();
+        const QStringList tables = testsupport::filesIn(out, u"data*.csv"_s);
+        ASSERT_EQ(tables.size(), 1);
+        rows[i] = ReadTable(QDir(out).filePath(tables.first())).rows;
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+
+    // The positions of the four fixture plans whose subjects hold one of the words.
+    QStringList subjects;
+    for (const QStringList& row : rows[0])
+        subjects.append(row.value(4).trimmed());
+    EXPECT_EQ(subjects, (QStringList{u"Поставка бумаги офисной"_s, u"Оказание услуг охраны"_s,
+                                     u"Поставка тепловой энергиина нужды котельной № 2"_s, u"Поставка бумаги"_s,
+                                     u"Оказание услуг охраны 'под ключ'"_s}))
+        << subjects.join(u'|').toStdString();
+}
+
+TEST_F(CliPortal, DemoHarvestWorkbookIsTheSameUnderEveryLocale)
+{
+    // The demo harvest under three locales. The program takes the locale on
+    // (QCoreApplication calls setlocale), so under ru_RU the C library itself
+    // prints "1,5"; the workbook must not show it.
+    const QStringList locales = {u"C.UTF-8"_s, u"en_US.UTF-8"_s, u"ru_RU.UTF-8"_s};
+    std::vector<workbook_test::ReadBack> workbooks;
+    Table table;
+    for (const QString& locale : locales) {
+        SCOPED_TRACE(locale.toStdString());
+        const locale_t installed =
+            newlocale(LC_ALL_MASK, locale.toLatin1().constData(), static_cast<locale_t>(nullptr));
+        ASSERT_NE(installed, static_cast<locale_t>(nullptr)) << "not installed (scripts/setup.sh generates it)";
+        freelocale(installed);
+        const QString out = m_out.file(locale);
+        CliRunner cli = Runner();
+        cli.setEnvironment(u"LC_ALL"_s, locale);
+        ASSERT_EQ(cli.run({u"--dir"_s, out, u"--no-open"_s, u"-q"_s, kDemoKey}), 0) << cli.err().toStdString();
+        const QStringList tables = testsupport::filesIn(out, u"data*.csv"_s);
+        const QStringList books = testsupport::filesIn(out, u"data*.xlsx"_s);
+        ASSERT_EQ(tables.size(), 1);
+        ASSERT_EQ(books.size(), 1);
+        table = ReadTable(QDir(out).filePath(tables.first()));
+        workbooks.push_back(workbook_test::ReadWorkbook(QDir(out).filePath(books.first())));
+    }
+
+    // Each price and quantity of the table, written with a decimal comma, is a
+    // number cell of that value; a field left empty (plan-schedules give no
+    // quantity) an empty cell. Every position has a price.
+    const workbook_test::ReadBack& first = workbooks.front();
+    ASSERT_FALSE(table.rows.isEmpty());
+    ASSERT_EQ(first.rows.size(), static_cast<size_t>(table.rows.size()) + 1);
+    int prices = 0;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        for (const int column : {9, 11}) {
+            SCOPED_TRACE(testing::Message() << "row " << r + 2 << ", column " << column);
+            const QString field = table.rows.at(r).value(column - 1).trimmed();
+            const workbook_test::Cell& cell = first.rows[static_cast<size_t>(r) + 1][static_cast<size_t>(column - 1)];
+            if (field.isEmpty() && column == 9) {
+                EXPECT_EQ(cell.kind, workbook_test::Cell::Kind::Empty);
+                continue;
+            }
+            bool parses = false;
+            const double value = QString(field).replace(u',', u'.').toDouble(&parses);
+            ASSERT_TRUE(parses) << field.toStdString();
+            EXPECT_EQ(cell.kind, workbook_test::Cell::Kind::Number) << cell.text.toStdString();
+            EXPECT_DOUBLE_EQ(cell.number, value);
+            prices += column == 11 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(prices, table.rows.size());
+
+    // Cell for cell the same under the other locales.
+    for (size_t w = 1; w < workbooks.size(); ++w) {
+        SCOPED_TRACE(locales.at(static_cast<qsizetype>(w)).toStdString());
+        ASSERT_EQ(workbooks[w].rows.size(), first.rows.size());
+        for (size_t r = 0; r < first.rows.size(); ++r) {
+            for (size_t c = 0; c < first.rows[r].size(); ++c) {
+                const workbook_test::Cell& a = first.rows[r][c];
+                const workbook_test::Cell& b = workbooks[w].rows[r][c];
+                EXPECT_TRUE(a.kind == b.kind && a.text == b.text && a.number == b.number &&
+                            a.numberFormat == b.numberFormat)
+                    << "row " << r + 1 << ", column " << c + 1;
+            }
+        }
+    }
 }
 
 }  // namespace

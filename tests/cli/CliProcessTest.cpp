@@ -393,7 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodingCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF") + kFileText.toUtf8()},
                       EncodingCase{"Utf16LittleEndianWithMark", QByteArray("\xFF\xFE", 2) + Utf16(kFileText, true)},
                       EncodingCase{"Utf16BigEndianWithMark", QByteArray("\xFE\xFF", 2) + Utf16(kFileText, false)},
-                      EncodingCase{"SystemCodePageWithoutMark", platform::toSystemCodePage(kFileText)}),
+                      EncodingCase{"SystemCodePageWithoutMark", platform::toSystemCodePage(kFileText)},
+                      // The file text in Windows-1251, without a mark: У 0xD3, ч 0xF7, р 0xF0,
+                      // е 0xE5, ж 0xE6, д 0xE4, н 0xED, и 0xE8, № 0xB9.
+                      EncodingCase{"Windows1251WithoutMark", QByteArray("\xD3\xF7\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5 \xB9"
+                                                                        "1 \r\n\r\n7536000100\r\n")}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

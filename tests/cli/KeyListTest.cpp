@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"SystemCodePageWithoutMark",
                                platform::toSystemCodePage(kInstitution + u"\r\n7530000048"_s),
                                {kInstitution, u"7530000048"_s}},
+                      // "Учреждение №1" as a Windows desktop writes it: У 0xD3, ч 0xF7,
+                      // р 0xF0, е 0xE5, ж 0xE6, д 0xE4, н 0xED, и 0xE8, № 0xB9.
+                      FileCase{"Windows1251WithoutMark",
+                               QByteArray("\xD3\xF7\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5 \xB9"
+                                          "1\r\n7530000048"),
+                               {kInstitution, u"7530000048"_s}},
                       FileCase{"LoneCrAndLfEndLinesToo", QByteArray("a\rb\n\nc"), {u"a"_s, u"b"_s, u""_s, u"c"_s}},
                       FileCase{"LastBreakAddsNoLine", QByteArray("a\r\n"), {u"a"_s}},
                       FileCase{"OneBreakIsOneBlankLine", QByteArray("\r\n"), {u""_s}},

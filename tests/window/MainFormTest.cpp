@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kGreeting =
+    u"Добро пожаловать! Парсер планов-графиков и планов закупок готов к работе. Папка для файлов программы: "_s;
 const QString kInstruction =
     u"Задайте список ключевых фраз (ИНН и т.п.) для поиска на сайте и нажмите кнопку <СТАРТ>."_s;
 
@@ -68,10 +69,15 @@ private Q_SLOTS:
     void startupGreetsAndSetsYears();
     void startupRefusedInArchiveFolder_data();
     void startupRefusedInArchiveFolder();
+    void userFolderIsMadeAndHoldsTheKeyLists();
+    void startupChecksLookAtTheProgramFolder();
+    void folderThatCannotBeMadeIsReported();
 
     void keyFilesRoundTrip_data();
     void keyFilesRoundTrip();
     void editedListKeepsLoadedEncoding();
+    void windows1251SubjectsAreTheirUtf8Twin();
+    void editedWindows1251ListStaysInItsCodePage();
     void listNeverLoadedIsWrittenWithoutMark();
     void blankListIsNotWritten();
     void unreadableKeyFileIsReportedAndKept();
@@ -344,8 +350,8 @@ void MainFormTest::startupGreetsAndSetsYears()
 
     const QStringList lines = logLines(form);
     QCOMPARE(lines.size(), 2);
-    QVERIFY(!lines.at(0).trimmed().isEmpty());
-    QVERIFY(!lines.at(0).contains(QRegularExpression(u"\\d\\d:\\d\\d"_s)));  // no timestamp
+    // The greeting names the folder the program keeps its files in; no timestamp.
+    QCOMPARE(lines.at(0), kGreeting + m_dir->path() + u"/"_s);
     QCOMPARE(lines.at(1), kInstruction);
     QVERIFY(form.alerts.isEmpty());
     QVERIFY(!form.startupRefused());
@@ -388,6 +394,75 @@ void MainFormTest::startupRefusedInArchiveFolder()
     QVERIFY(!QFile::exists(folder + u"/keys2.txt"_s));
 }
 
+void MainFormTest::userFolderIsMadeAndHoldsTheKeyLists()
+{
+    // An installed program: its own folder is apart, the user's does not exist yet.
+    const QString program = path(u"usr/bin"_s);
+    QVERIFY(QDir().mkpath(program));
+    const QString user = path(u"home/.local/share/plan-harvester"_s);
+    {
+        TestForm form(FormSettings(user));
+        form.setProgramFolder(program);
+        form.show();
+        QVERIFY(!form.startupRefused());
+        QVERIFY(QFileInfo(user).isDir());
+        const QStringList lines = logLines(form);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), kGreeting + user + u"/"_s);
+        form.KeysMemo->setPlainText(u"7707083893"_s);
+        form.close();
+    }
+    QCOMPARE(testsupport::readFile(user + u"/keys.txt"_s), QByteArray("7707083893"));
+    QVERIFY(QFile::exists(user + u"/keys2.txt"_s));
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+
+    // At the next start the list comes back from there.
+    TestForm again(FormSettings(user));
+    again.setProgramFolder(program);
+    again.show();
+    QCOMPARE(window::memo::text(*again.KeysMemo), u"7707083893"_s);
+}
+
+void MainFormTest::startupChecksLookAtTheProgramFolder()
+{
+    // The program inside an archive refuses to start, whatever the user's folder.
+    const QString user = path(u"home/.local/share/plan-harvester"_s);
+    {
+        TestForm form(FormSettings(user));
+        form.setProgramFolder(path(u"Rar$EXa1.2/"_s));
+        form.show();
+        QVERIFY(form.startupRefused());
+        QVERIFY(logLines(form).isEmpty());
+        form.close();
+    }
+    QVERIFY(!QFileInfo::exists(user));
+
+    // A user's folder whose path holds "Temp" is no reason to refuse.
+    TestForm form(FormSettings(path(u"Temp/plan-harvester"_s)));
+    form.setProgramFolder(path(u"usr/bin/"_s));
+    form.show();
+    QVERIFY(!form.startupRefused());
+    QVERIFY(form.alerts.isEmpty());
+}
+
+void MainFormTest::folderThatCannotBeMadeIsReported()
+{
+    QVERIFY(testsupport::writeFile(path(u"share"_s), "a file, not a folder"));
+    const QString user = path(u"share/plan-harvester"_s);
+    TestForm form(FormSettings(user));
+    form.setProgramFolder(path(u"usr/bin/"_s));
+    form.show();
+    const QStringList lines = logLines(form);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), kGreeting + user + u"/"_s);
+    QVERIFY2(lines.at(2).startsWith(u"Не удалось создать папку "_s + user + u"/: "_s), qPrintable(lines.at(2)));
+    // The window still works; the lists cannot be written on closing, and that is said.
+    form.close();
+    QCOMPARE(form.alerts.size(), 2);
+    QVERIFY(form.alerts.at(0).second.startsWith(u"Не удалось записать список в файл \"keys.txt\":"_s));
+    QVERIFY(form.alerts.at(1).second.startsWith(u"Не удалось записать список в файл \"keys2.txt\":"_s));
+}
+
 void MainFormTest::keyFilesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -406,6 +481,9 @@ void MainFormTest::keyFilesRoundTrip_data()
     QTest::newRow("8-bit without mark") << QByteArray("7707083893\r\n 5260000000 \r\n")
                                         << u"7707083893\n 5260000000 \n"_s;
     QTest::newRow("no-break space kept") << bytes({0xEF, 0xBB, 0xBF, 0x31, 0xC2, 0xA0, 0x32}) << u"1\u00A02"_s;
+    // И 0xC8, Н 0xCD: not valid UTF-8, so Windows-1251 on every system.
+    QTest::newRow("Windows-1251 without mark")
+        << bytes({0xC8, 0xCD, 0xCD, 0x0D, 0x0A, 0x37, 0x37, 0x0D, 0x0A}) << u"ИНН\n77\n"_s;
 }
 
 void MainFormTest::keyFilesRoundTrip()
@@ -435,6 +513,45 @@ void MainFormTest::editedListKeepsLoadedEncoding()
     form.close();
     QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)),
              bytes({0xFE, 0xFF, 0x04, 0x1D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x32}));
+}
+
+void MainFormTest::windows1251SubjectsAreTheirUtf8Twin()
+{
+    // "бумаги\r\nкотельной № 2\r\n" as a Windows desktop writes it (б 0xE1,
+    // у 0xF3, м 0xEC, а 0xE0, г 0xE3, и 0xE8; к 0xEA, о 0xEE, т 0xF2, е 0xE5,
+    // л 0xEB, ь 0xFC, н 0xED, й 0xE9; № 0xB9), and its UTF-8 twin.
+    const QByteArray windows = bytes({0xE1, 0xF3, 0xEC, 0xE0, 0xE3, 0xE8, 0x0D, 0x0A, 0xEA, 0xEE, 0xF2, 0xE5,
+                                      0xEB, 0xFC, 0xED, 0xEE, 0xE9, 0x20, 0xB9, 0x20, 0x32, 0x0D, 0x0A});
+    const QByteArray utf8 = u"бумаги\r\nкотельной № 2\r\n"_s.toUtf8();
+    QTemporaryDir twinDir;
+    QVERIFY(twinDir.isValid());
+    QVERIFY(testsupport::writeFile(path(u"keys2.txt"_s), windows));
+    QVERIFY(testsupport::writeFile(twinDir.filePath(u"keys2.txt"_s), utf8));
+
+    TestForm& form = showForm();
+    TestForm twin(FormSettings(twinDir.path()));
+    twin.show();
+    form.FilterKeys2CheckBox->setChecked(true);
+    twin.FilterKeys2CheckBox->setChecked(true);
+    QCOMPARE(form.takeSnapshot().subjectLines, (QStringList{u"бумаги"_s, u"котельной № 2"_s}));
+    QCOMPARE(form.takeSnapshot().subjectLines, twin.takeSnapshot().subjectLines);
+
+    // Closing writes each list back byte for byte as it was read.
+    form.close();
+    twin.close();
+    QCOMPARE(testsupport::readFile(path(u"keys2.txt"_s)), windows);
+    QCOMPARE(testsupport::readFile(twinDir.filePath(u"keys2.txt"_s)), utf8);
+}
+
+void MainFormTest::editedWindows1251ListStaysInItsCodePage()
+{
+    QVERIFY(testsupport::writeFile(path(u"keys.txt"_s), bytes({0xC8, 0xCD, 0xCD})));  // "ИНН"
+    TestForm& form = showForm();
+    QCOMPARE(window::memo::text(*form.KeysMemo), u"ИНН"_s);
+    // Ё is 0xA8 in the code page; 日 has no byte there and becomes '?'.
+    form.KeysMemo->setPlainText(u"Ё\n日"_s);
+    form.close();
+    QCOMPARE(testsupport::readFile(path(u"keys.txt"_s)), bytes({0xA8, 0x0D, 0x0A, 0x3F}));
 }
 
 void MainFormTest::listNeverLoadedIsWrittenWithoutMark()

@@ -108,7 +108,7 @@ void ReadAndConvertTable(benchmark::State& state)
     QTemporaryDir dir;
     const QString table = dir.filePath(u"data1.csv"_s);
     WriteTable(table, lines);
-    const QString separator = output::systemDecimalSeparator();
+    const QString separator = output::tableDecimalSeparator();
 
     for (auto _ : state) {
         output::TableLineReader reader(table);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Passerelle défaillante"_s},
                     StatusCase{"Maintenance", "HTTP/1.1 434 Unknown", u"Unknown"_s},
                     StatusCase{"BadRequest", "HTTP/1.1 400 Bad Request", u"Bad Request"_s},
-                    StatusCase{"NoReasonPhrase", "HTTP/1.1 500", u"HTTP status 500"_s},
+                    StatusCase{"NoReasonPhrase", "HTTP/1.1 500", u"код ответа HTTP 500"_s},
                     StatusCase{"Unauthorized", "HTTP/1.1 401 Unauthorized", QString()},
                     StatusCase{"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy Authentication Required", QString()},
                     StatusCase{"Below400", "HTTP/1.1 399 Whatever", QString()}),

@@ -234,13 +234,45 @@ TEST_F(WorkbookExportTest, WorkbookThatCannotBeSavedFails)
         exportTable(u"data8.csv"_s);
         FAIL() << "no failure raised";
     } catch (const platform::Failure& failure) {
-        EXPECT_TRUE(failure.message().contains(u"data8.xlsx"_s)) << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().startsWith(u"Не удалось сохранить книгу Excel "_s +
+                                                 QDir::toNativeSeparators(path(u"data8.xlsx"_s)) + u": "_s))
+            << failure.message().toStdString();
     }
     EXPECT_EQ(m_log, QStringList({kStartLine + u"data8.xlsx"_s}));
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(FolderEntries(folder()), QStringList({u"data8.csv"_s, u"data8.xlsx"_s}));
     EXPECT_TRUE(QFileInfo(path(u"data8.xlsx"_s)).isDir());
     EXPECT_TRUE(FolderEntries(path(u"data8.xlsx"_s)).isEmpty());
+}
+
+TEST_F(WorkbookExportTest, LibraryMessageGoesIntoTheFailureNotTheTerminal)
+{
+    // A folder in the place of the file the library writes first: libxlsxwriter
+    // fails and prints "[ERROR] workbook_close(): Error creating '...'" on
+    // standard error. That line stays off standard error; its message follows
+    // ours in the failure.
+    WriteTable(path(u"data9.csv"_s), {HeaderLine(), PurchasePlanLine().line});
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"data9.xlsx.part"_s));
+
+    testing::internal::CaptureStderr();
+    QString message;
+    try {
+        exportTable(u"data9.csv"_s);
+    } catch (const platform::Failure& failure) {
+        message = failure.message();
+    }
+    const std::string standardError = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(standardError, "");
+    EXPECT_TRUE(message.startsWith(u"Не удалось сохранить книгу Excel "_s +
+                                   QDir::toNativeSeparators(path(u"data9.xlsx"_s)) +
+                                   u": не удалось создать файл (обычно нет прав на запись в папку) (libxlsxwriter: "_s))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"Error creating"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"[ERROR]"_s)) << message.toStdString();
+    EXPECT_EQ(m_log, QStringList({kStartLine + u"data9.xlsx"_s}));
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(path(u"data9.xlsx"_s)));
 }
 
 TEST_F(WorkbookExportTest, UnwritableFolderFails)
@@ -269,8 +301,10 @@ TEST_F(WorkbookExportTest, RowThatCannotBeWrittenFails)
         exportTable(u"data2.csv"_s);
         FAIL() << "no failure raised";
     } catch (const platform::Failure& failure) {
-        EXPECT_TRUE(failure.message().contains(u"line 3 "_s)) << failure.message().toStdString();
-        EXPECT_TRUE(failure.message().contains(u"column 5"_s)) << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().startsWith(u"Не удалось записать строку 3 таблицы в книгу Excel: "_s))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(u"столбец 5: текст длиннее 32767 знаков"_s))
+            << failure.message().toStdString();
     }
     EXPECT_EQ(m_log, QStringList({kStartLine + u"data2.xlsx"_s}));
     EXPECT_TRUE(m_opened.isEmpty());
