@@ -11,6 +11,41 @@ namespace harvest {
 
 const QString kPlanLogPrefix = u"Загружаем "_s;
 
+namespace {
+
+// The page kept for url earlier in the run, when pages are reused; nullptr otherwise.
+const LoadedPages::Page* reuse(RunContext& run, const QString& url)
+{
+    return run.settings().reusePages ? run.loadedPages().find(url) : nullptr;
+}
+
+// The kept page of url, announced in the log instead of a request.
+LoadedPages::Page reuseAnnounced(RunContext& run, const QString& url)
+{
+    run.AppendLog(u"Используем ранее загруженную страницу "_s + url);
+    return *reuse(run, url);
+}
+
+LoadedPages::Page pacedFetched(RunContext& run, const QString& url)
+{
+    QString text = run.PacedFetch(url, kPlanLogPrefix);
+    return {std::move(text), run.lastBody()};
+}
+
+LoadedPages::Page plainFetched(RunContext& run, const QString& url)
+{
+    QString text = run.FetchPage(url);
+    return {std::move(text), run.lastBody()};
+}
+
+void keep(RunContext& run, const QString& url, LoadedPages::Page page)
+{
+    if (run.settings().reusePages)
+        run.loadedPages().keep(url, std::move(page));
+}
+
+}  // namespace
+
 QString portalLink(const RunContext& run, const QString& link)
 {
     if (link.startsWith(QLatin1Char('/')))
@@ -46,16 +81,31 @@ QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QS
     }
     QString card;
     RetryLoop(run, keyPhrase, [&] {
-        const QString customerPage = run.PacedFetch(customerLink, kPlanLogPrefix);
+        const bool customerKept = reuse(run, customerLink) != nullptr;
+        LoadedPages::Page customer = customerKept ? reuseAnnounced(run, customerLink) : pacedFetched(run, customerLink);
         const QString cardLink = portalLink(
-            run, markup::ExtractBetween(customerPage, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
+            run, markup::ExtractBetween(customer.text, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
         if (cardLink.isEmpty()) {
             run.AppendLog(u"На странице заказчика "_s + customerLink +
                           u" не найдена ссылка на учетную карточку: карточка не загружается"_s);
             card.clear();
+            keep(run, customerLink, std::move(customer));
             return;
         }
-        card = run.FetchPage(cardLink);
+        // The card follows the customer page's request without a pause; after a
+        // customer page that was reused, no request went before it, so it is
+        // paced (and announced) itself.
+        LoadedPages::Page cardPage;
+        if (reuse(run, cardLink) != nullptr)
+            cardPage = reuseAnnounced(run, cardLink);
+        else if (customerKept)
+            cardPage = pacedFetched(run, cardLink);
+        else
+            cardPage = plainFetched(run, cardLink);
+        card = cardPage.text;
+        // Both loaded without failure: kept for the plans that follow.
+        keep(run, customerLink, std::move(customer));
+        keep(run, cardLink, std::move(cardPage));
     });
     return card;
 }

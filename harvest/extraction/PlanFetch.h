@@ -28,7 +28,11 @@ QString fetchPrintForm(RunContext& run, const QString& address, const QString& c
 // Group C: PacedFetch of the customer link, then the registration card, whose
 // link follows "УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ" on the customer page, with
 // FetchPage alone. Returns the card. An empty customer link or card link sends
-// no request: one log line says so and the card stays empty.
+// no request: one log line says so and the card stays empty. When the run
+// reuses pages, a customer page or card that an earlier plan of the run loaded
+// (its whole group completed) is taken from the run's loaded pages with a log
+// line of its own instead of a request; a card whose customer page was reused
+// is then requested paced.
 QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QString& planLink,
                           const QString& keyPhrase);
 

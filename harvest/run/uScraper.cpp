@@ -247,6 +247,7 @@ void TScraper::prepare()
     LastRequestTick = 0;
     m_requestDone = false;
     m_planLinks.clear();
+    m_loadedPages.clear();
 
     // The proxy. The host and port are used as they stand; a line that names
     // no usable host or port stops the run here with a clear message instead
@@ -339,6 +340,7 @@ void TScraper::cleanup(End& end)
     CursorHourGlass = false;
     ToggleBusy();
     m_planLinks.clear();
+    m_loadedPages.clear();
 }
 
 void TScraper::reportRunFailure(const QString& message)
@@ -502,6 +504,11 @@ const ControlSnapshot& TScraper::controls() const
 const RunSettings& TScraper::settings() const
 {
     return m_settings;
+}
+
+LoadedPages& TScraper::loadedPages()
+{
+    return m_loadedPages;
 }
 
 }  // namespace harvest

@@ -122,6 +122,7 @@ private:
     void setPositionsWritten() override;
     const ControlSnapshot& controls() const override;
     const RunSettings& settings() const override;
+    LoadedPages& loadedPages() override;
     void pauseAfterFailure() override;
 
     // Fixed at creation.
@@ -143,6 +144,7 @@ private:
     quint32 LastRequestTick = 0;
     bool m_requestDone = false;  // a paced request has returned: pacing applies
     PlanLinks m_planLinks;       // PlanLinks
+    LoadedPages m_loadedPages;
     bool PositionsWritten = false;
     output::PositionsTable m_table;
 

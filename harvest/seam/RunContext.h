@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harvest/seam/ControlSnapshot.h"
+#include "harvest/seam/LoadedPages.h"
 #include "harvest/seam/RunSettings.h"
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ public:
 
     virtual const ControlSnapshot& controls() const = 0;
     virtual const RunSettings& settings() const = 0;
+
+    // The customer pages and cards loaded so far in this run, for reuse.
+    virtual LoadedPages& loadedPages() = 0;
 
     // Whether the run has been asked to stop.
     virtual bool isTerminated() const = 0;

@@ -21,6 +21,9 @@ struct RunSettings {
     int inactivityTimeoutSeconds = 120;
     // Pause after a failed attempt of a request block (tests shorten it).
     int retryPauseMs = 1000;
+    // Load a customer page or card once per run and reuse it for later plans
+    // of the same customer (off only to compare with a run without reuse).
+    bool reusePages = true;
     // Make the workbook at the end of a run that wrote positions.
     bool makeWorkbook = true;
     // Open the workbook with the desktop shell once it is saved.

@@ -85,6 +85,7 @@ public:
     void setPositionsWritten() override { m_positionsWritten = true; }
     const harvest::ControlSnapshot& controls() const override { return m_controls; }
     const harvest::RunSettings& settings() const override { return m_settings; }
+    harvest::LoadedPages& loadedPages() override { return m_loadedPages; }
     bool isTerminated() const override { return m_terminated; }
     void pauseAfterFailure() override;
 
@@ -96,6 +97,7 @@ private:
     harvest::RunSettings m_settings;
     harvest::ControlSnapshot m_controls;
     output::PositionsTable m_table;
+    harvest::LoadedPages m_loadedPages;
     std::deque<Response> m_script;
     QHash<QString, QByteArray> m_pages;
     QHash<QString, int> m_failures;

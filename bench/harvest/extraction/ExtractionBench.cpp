@@ -49,12 +49,14 @@ public:
     void setPositionsWritten() override { ++m_lines; }
     const harvest::ControlSnapshot& controls() const override { return m_controls; }
     const harvest::RunSettings& settings() const override { return m_settings; }
+    harvest::LoadedPages& loadedPages() override { return m_loadedPages; }
     bool isTerminated() const override { return false; }
     void pauseAfterFailure() override {}
 
 private:
     harvest::RunSettings m_settings;
     harvest::ControlSnapshot m_controls;
+    harvest::LoadedPages m_loadedPages;
     output::PositionsTable m_table;
     QHash<QString, QByteArray> m_pages;
     QByteArray m_body;

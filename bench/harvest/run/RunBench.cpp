@@ -8,6 +8,11 @@
 // decoding, cutting the page, logging, pacing check, sending) plus whatever the
 // portal's socket holds back after "done"; cpu_ms_per_request is the CPU time
 // this process spent per request.
+//
+// BM_PacedHarvest: a real harvest (both extractions) of the demo customer
+// "7530000048" at a pause of one second between requests, as a user would run
+// it against the real portal, with and without reusing the customer's page and
+// card: requests per plan and the wall time.
 #include "harvest/run/ConsoleFrontEnd.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/RetryLoop.h"
@@ -138,6 +143,57 @@ BENCHMARK(BM_RunAgainstPortal)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The built-in demo world, started once.
+testsupport::DemoPortal& demoWorld()
+{
+    static testsupport::DemoPortal portal;
+    return portal;
+}
+
+void BM_PacedHarvest(benchmark::State& state)
+{
+    testsupport::DemoPortal& portal = demoWorld();
+    const bool reuse = state.range(0) != 0;
+    double requests = 0;
+    double plans = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        portal.control(u"action=clear-log"_s);
+        testsupport::TempFolder folder;
+        harvest::RunSettings settings = testsupport::portalRunSettings(portal, folder.path());
+        settings.makeWorkbook = false;
+        settings.reusePages = reuse;
+        harvest::ControlSnapshot controls;
+        controls.keyLines = {u"7530000048"_s};
+        controls.yearFrom = 0;
+        controls.yearTo = 0;
+        controls.intervalSeconds = 1;
+        harvest::ConsoleFrontEnd frontEnd(nullptr);
+        harvest::TScraper run(controls, settings, frontEnd);
+        run.setFreeOnTerminate(false);
+        state.ResumeTiming();
+
+        run.start();
+        run.waitForEnd(std::chrono::minutes(10));
+        run.wait();
+
+        state.PauseTiming();
+        if (run.runEnd() != harvest::TScraper::End::Completed)
+            state.SkipWithError("the run did not complete");
+        for (const testsupport::PortalRequest& r : portal.requests()) {
+            if (r.target.startsWith(u"/epz/orderplan/search/"_s))
+                continue;
+            requests += 1;
+            plans += r.target.contains(u"/card/common-info.html?"_s) || r.target.contains(u"/general-info.html?"_s);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["plans"] = benchmark::Counter(plans, benchmark::Counter::kAvgIterations);
+    state.counters["requests_per_plan"] = plans > 0 ? requests / plans : 0;
+}
+
+BENCHMARK(BM_PacedHarvest)->ArgName("reuse")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
