@@ -72,6 +72,7 @@ constexpr OptionSpec kOptions[] = {
     {QLatin1StringView("--no-open"), Kind::Flag},       {QLatin1StringView("-q"), Kind::Flag},
     {QLatin1StringView("--quiet"), Kind::Flag},         {QLatin1StringView("-h"), Kind::Flag},
     {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
+    {QLatin1StringView("--resume"), Kind::Value},
 };
 
 const OptionSpec* findOption(QStringView name)
@@ -121,6 +122,8 @@ platform::Outcome<> applyValue(QStringView name, const QString& value, Options& 
         options.subjectFiles.append(value);
     else if (name == u"--dir")
         options.folder = value;
+    else if (name == u"--resume")
+        options.resumeTable = value;
     return {};
 }
 
@@ -149,6 +152,7 @@ platform::Outcome<Options> parseCommandLine(const QStringList& arguments, int cu
         const OptionSpec* spec = findOption(name);
         if (spec == nullptr)
             return platform::failed(u"unknown option "_s + name.toString());
+        options.given.append(name.toString());
 
         if (spec->kind == Kind::Flag) {
             if (equals >= 0)
@@ -200,6 +204,10 @@ Options:
                        the table, the workbook, the print-form copies and the
                        log "log-<tick>.txt" (default: the current folder;
                        created when missing)
+  --resume TABLE       continue the interrupted run of TABLE (a "data<tick>.csv"
+                       of an earlier run) where it stopped, with that run's key
+                       phrases, subject words and filters; its folder is the
+                       output folder; --interval may set another pause
   --no-workbook        write the table but make no .xlsx
   --no-open            make the .xlsx but do not open it
   -q, --quiet          no log lines on standard output
@@ -212,6 +220,11 @@ lines go to standard output; on a terminal a progress bar is drawn on standard
 error. Ctrl+C or SIGTERM stops the run as the window's Stop does (the table
 keeps its lines, the log is saved); a second Ctrl+C ends at once.
 
+Every run keeps a journal "data<tick>.journal" beside its table, so that a run
+that was stopped, killed or ended by the portal or the network can be
+continued with --resume: the table is cut back to the last plan finished and
+written on, and together the two runs give the table of one uninterrupted run.
+
 The TLS client certificate "01cert.pem" and its key "01key.pem" are read from
 the current folder.
 
@@ -220,8 +233,8 @@ Environment:
   PLAN_HARVESTER_CA_FILE         trust store (PEM) for the portal's certificate
   PLAN_HARVESTER_KEY_PASSPHRASE  pass phrase of "01key.pem"
 
-Exit status: 0 completed, 1 failed, 2 wrong usage, 3 portal under
-maintenance, 130 stopped.
+Exit status: 0 completed, 1 failed, 2 wrong usage (or a run that --resume
+cannot continue), 3 portal under maintenance, 130 stopped.
 )"_s;
 }
 

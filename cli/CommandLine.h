@@ -31,6 +31,9 @@ struct Options {
     bool makeWorkbook = true;   // --no-workbook
     bool openWorkbook = true;   // --no-open
     bool quiet = false;         // -q, --quiet
+    QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
+    // The options given, by name ("--years"), in the order given.
+    QStringList given;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

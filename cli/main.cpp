@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitStatus.h"
 #include "cli/KeyList.h"
+#include "cli/ResumeRun.h"
 #include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +60,8 @@ QString outputFolder(const QString& given)
 // only watches for stop signals: the run reports on its own thread, and its
 // end is learnt through the run's own wait (standard primitives), not through
 // an event loop.
-int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet)
+int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet,
+               const std::optional<harvest::JournalState>& resume)
 {
     cli::TerminalFrontEnd frontEnd(stdout, platform::isTerminal(stderr) ? stderr : nullptr);
     frontEnd.setQuiet(quiet);
@@ -71,6 +74,8 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
 #endif
     harvest::TScraper run(controls, settings, frontEnd);
     run.setFreeOnTerminate(false);
+    if (resume)
+        run.continueFrom(*resume);
 
     run.start();
     while (!run.waitForEnd(kStopPoll)) {
@@ -109,6 +114,20 @@ int main(int argc, char* argv[])
             break;
     }
 
+    harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
+    settings.makeWorkbook = options.makeWorkbook;
+    settings.openWorkbook = options.openWorkbook;
+
+    if (!options.resumeTable.isEmpty()) {
+        const platform::Outcome<cli::ResumeRun> resume = cli::resumeRun(options);
+        if (!resume) {
+            print(stderr, kProgram + u": "_s + resume.error() + u"\n"_s);
+            return cli::kUsage;
+        }
+        settings.folder = resume.value().folder;
+        return runHarvest(resume.value().controls, settings, options.quiet, resume.value().state);
+    }
+
     const platform::Outcome<harvest::ControlSnapshot> controls = cli::runSnapshot(options);
     if (!controls)
         return usageFailure(controls.error());
@@ -116,9 +135,6 @@ int main(int argc, char* argv[])
     if (cli::isBlankList(controls.value().keyLines))
         return usageFailure(harvest::emptyKeyListMessage());
 
-    harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
     settings.folder = outputFolder(options.folder);
-    settings.makeWorkbook = options.makeWorkbook;
-    settings.openWorkbook = options.openWorkbook;
-    return runHarvest(controls.value(), settings, options.quiet);
+    return runHarvest(controls.value(), settings, options.quiet, std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "output/PositionsTable.h"
 
 #include "platform/Failure.h"
+#include "platform/FileSync.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Tick.h"
 
@@ -90,10 +91,41 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw platform::Failure(u"Не удалось создать файл "_s + file->fileName() + u": "_s + file->errorString());
     m_file = std::move(file);
+    m_size = 0;
 
     write(QByteArray("\xEF\xBB\xBF") + headerLine().toUtf8() + QByteArray("\r\n"));
     if (log)
         log(u"Данные будут записываться в файл "_s + platform::nativeFolder(m_folder) + m_fileName);
+}
+
+void PositionsTable::continuePositionsTable(const QString& folder, const QString& fileName, qint64 keepBytes,
+                                            const LogSink& log)
+{
+    ClosePositionsTable();
+    m_folder = folder;
+    m_fileName = fileName;
+
+    auto file = std::make_unique<QFile>(m_folder + m_fileName);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !file->resize(keepBytes) ||
+        !file->seek(keepBytes)) {
+        throw platform::Failure(u"Не удалось продолжить файл "_s + file->fileName() + u": "_s + file->errorString());
+    }
+    m_file = std::move(file);
+    m_size = keepBytes;
+    if (log)
+        log(u"Данные будут дописываться в файл "_s + platform::nativeFolder(m_folder) + m_fileName);
+}
+
+qint64 PositionsTable::size() const
+{
+    return m_size;
+}
+
+void PositionsTable::syncToDisk()
+{
+    if (m_file && !platform::syncToDisk(*m_file))
+        throw platform::Failure(u"Не удалось записать на диск файл "_s + m_file->fileName() + u": "_s +
+                                m_file->errorString());
 }
 
 void PositionsTable::WriteField(const QString& value, bool blankLed, bool trimmed)
@@ -152,6 +184,7 @@ void PositionsTable::write(const QByteArray& bytes)
     if (m_file->write(bytes) != bytes.size())
         throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s +
                                 m_file->errorString());
+    m_size += bytes.size();
 }
 
 }  // namespace output

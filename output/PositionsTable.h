@@ -44,6 +44,17 @@ public:
     // Closes the file; does nothing when no table is open.
     void ClosePositionsTable();
 
+    // Continues the table folder + fileName of an interrupted run: cuts it
+    // back to keepBytes (the lines of the plans that finished; a partial plan's
+    // lines and a torn last line go), opens it for appending (no second header)
+    // and logs "Данные будут дописываться в файл " with the folder and the name.
+    void continuePositionsTable(const QString& folder, const QString& fileName, qint64 keepBytes,
+                                const LogSink& log);
+    // The table's size in bytes, as written so far.
+    qint64 size() const;
+    // Hands what was written on to the disk itself. Raises platform::Failure.
+    void syncToDisk();
+
     bool isOpen() const;
     // The file name without the folder, e.g. "data12345.csv"; kept after closing.
     QString fileName() const;
@@ -59,6 +70,7 @@ private:
     QString m_folder;
     QString m_fileName;
     QByteArray m_field;
+    qint64 m_size = 0;
 };
 
 // The 24 column titles, in order.

@@ -1,6 +1,7 @@
 #include "window/uMain.h"
 
 #include "harvest/run/FrontEndTexts.h"
+#include "harvest/run/RunJournal.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -497,9 +499,18 @@ void TMainForm::StartButtonClick()
         addLine(harvest::emptyKeyListMessage());
         return;
     }
+    harvest::ControlSnapshot controls = takeSnapshot();
+    // An interrupted run of the same key phrases may be continued instead.
+    std::optional<harvest::UnfinishedRun> unfinished = harvest::unfinishedRunIn(m_settings.folder, controls.keyLines);
+    if (unfinished && !askToResume(resumeQuestion(*unfinished)))
+        unfinished.reset();
+    if (unfinished)
+        controls = unfinished->state.inputs;
     // A child of the window, released by the window when its end arrives.
-    m_run = new harvest::TScraper(takeSnapshot(), m_settings, *m_frontEnd, this);
+    m_run = new harvest::TScraper(controls, m_settings, *m_frontEnd, this);
     m_run->setFreeOnTerminate(false);
+    if (unfinished)
+        m_run->continueFrom(std::move(unfinished->state));
     connect(m_run, &QThread::finished, this, &TMainForm::onRunFinished, Qt::QueuedConnection);
     m_run->start();
 }
@@ -598,6 +609,25 @@ void TMainForm::showAlert(const QString& caption, const QString& text)
     shown.replace(u"\r\n"_s, u"\n"_s);
     QMessageBox box(QMessageBox::Warning, caption, shown, QMessageBox::Ok, this);
     box.exec();
+}
+
+QString TMainForm::resumeQuestion(const harvest::UnfinishedRun& run)
+{
+    return u"В папке программы есть незавершённый сбор по этому списку ключевых фраз: таблица %1, "
+           u"строк позиций в ней: %2.\r\nПродолжить его с места остановки?\r\n"
+           u"«Да» — продолжить прерванный сбор, «Нет» — начать новый."_s.arg(QFileInfo(run.tablePath).fileName())
+        .arg(run.state.linesWritten);
+}
+
+bool TMainForm::askToResume(const QString& question)
+{
+    QString shown = question;
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    QMessageBox box(QMessageBox::Question, startup::caption(), shown, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(u"Да"_s);
+    box.button(QMessageBox::No)->setText(u"Нет"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TMainForm::addLine(const QString& line)

@@ -21,6 +21,7 @@ class QTimer;
 namespace harvest {
 class TScraper;
 struct ControlSnapshot;
+struct UnfinishedRun;
 }  // namespace harvest
 
 namespace window {
@@ -117,6 +118,11 @@ protected:
 
     // Shows a modal message box with one OK button. Tests override it.
     virtual void showAlert(const QString& caption, const QString& text);
+    // Asks, in a modal message box with the buttons "Да" and "Нет", whether to
+    // continue an interrupted run; true for "Да". Tests override it.
+    virtual bool askToResume(const QString& question);
+    // The question for an interrupted run of the same key phrases.
+    static QString resumeQuestion(const harvest::UnfinishedRun& run);
 
 private:
     // A control's place at the design size and how it follows a resize.

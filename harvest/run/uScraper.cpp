@@ -70,6 +70,11 @@ void TScraper::setFreeOnTerminate(bool free)
     m_freeOnTerminate.store(free);
 }
 
+void TScraper::continueFrom(JournalState state)
+{
+    m_resume = std::move(state);
+}
+
 void TScraper::setPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedule)
 {
     m_purchasePlan = std::move(purchasePlan);
@@ -270,16 +275,22 @@ void TScraper::harvestKeyPhrases()
     ProgressBarMax = static_cast<qint32>(m_controls.keyLines.size());
     ShowProgress();
 
-    m_table.OpenPositionsTable(m_settings.folder, [this](const QString& message) { AppendLog(message); });
+    openTableAndJournal();
 
-    // Every line of the key list advances the bar; blank ones are passed over.
+    // Every line of the key list advances the bar; blank ones are passed over,
+    // and so are the key phrases an interrupted run finished.
     const qsizetype lineCount = m_controls.keyLines.size();
     for (qsizetype i = 0; i < lineCount; ++i) {
         stepProgress();
         const QString& line = m_controls.keyLines.at(i);
         if (markup::trimControls(line).isEmpty())
             continue;
-        harvestKeyPhrase(line);
+        const int keyLine = static_cast<int>(i);
+        if (m_resume && m_resume->finishedKeyPhrases.contains(keyLine)) {
+            AppendLog(u"Ключевая фраза <"_s + line + u"> обработана до остановки, пропускаем"_s);
+            continue;
+        }
+        harvestKeyPhrase(keyLine, line);
     }
 
     // The run completed: said first, then the table closed and the workbook made.
@@ -292,29 +303,82 @@ void TScraper::harvestKeyPhrases()
     }
 }
 
-void TScraper::harvestKeyPhrase(const QString& keyPhrase)
+void TScraper::openTableAndJournal()
+{
+    const output::LogSink log = [this](const QString& message) { AppendLog(message); };
+    if (!m_resume) {
+        m_table.OpenPositionsTable(m_settings.folder, log);
+        if (m_settings.keepJournal)
+            m_journal = RunJournal::start(m_settings.folder, m_table.fileName(), m_controls, m_table.size());
+        return;
+    }
+    // A continuation: the table is cut back to its last finished plan.
+    m_table.continuePositionsTable(m_settings.folder, m_resume->tableFileName, m_resume->tableBytes, log);
+    if (m_settings.keepJournal)
+        m_journal = RunJournal::resume(m_settings.folder, m_resume->tableFileName, m_table.size());
+    PositionsWritten = m_resume->linesWritten > 0;
+    AppendLog(resumeLine());
+}
+
+QString TScraper::resumeLine() const
+{
+    const QString written =
+        u"; строк позиций в таблице уже: "_s + QString::number(m_resume->linesWritten);
+    for (qsizetype i = 0; i < m_controls.keyLines.size(); ++i) {
+        const QString& key = m_controls.keyLines.at(i);
+        if (!markup::trimControls(key).isEmpty() && !m_resume->finishedKeyPhrases.contains(static_cast<int>(i))) {
+            return u"Продолжаем прерванный сбор с ключевой фразы <"_s + key + u"> (строка "_s +
+                   QString::number(i + 1) + u" списка)"_s + written;
+        }
+    }
+    return u"Продолжаем прерванный сбор: все ключевые фразы уже обработаны"_s + written;
+}
+
+void TScraper::harvestKeyPhrase(int keyLine, const QString& keyPhrase)
 {
     m_planLinks.clear();
     searchKeyPhrase(*this, keyPhrase, m_planLinks);
+    if (m_journal)
+        m_journal->recordSearched(keyLine, m_planLinks.links());
     if (!m_planLinks.isEmpty())
         AppendLog(u"Начинаем обходить список планов"_s);
     ProgressBarPosition = 0;
     ProgressBarMax = static_cast<qint32>(m_planLinks.size());
     ShowProgress();
-    walkPlans(keyPhrase);
+    walkPlans(keyLine, keyPhrase);
     AppendLog(u"Обход планов по ключевой фразе <"_s + keyPhrase + u"> завершён."_s);
+    if (m_journal)
+        m_journal->recordKeyPhraseDone(keyLine);
 }
 
-void TScraper::walkPlans(const QString& keyPhrase)
+void TScraper::walkPlans(int keyLine, const QString& keyPhrase)
 {
     // The count is taken once; the links are copied so that a handler cannot
     // change what is walked.
     const QStringList links = m_planLinks.links();
     for (const QString& link : links) {
         if (link.contains(u"guid="_s) && m_purchasePlan)
-            m_purchasePlan(*this, link, keyPhrase);
+            walkPlan(keyLine, RunJournal::PlanKind::PurchasePlan, link, keyPhrase);
         if (link.contains(u"plan-number="_s) && m_planSchedule)
-            m_planSchedule(*this, link, keyPhrase);
+            walkPlan(keyLine, RunJournal::PlanKind::PlanSchedule, link, keyPhrase);
+    }
+}
+
+void TScraper::walkPlan(int keyLine, RunJournal::PlanKind kind, const QString& link, const QString& keyPhrase)
+{
+    if (m_resume && m_resume->planFinished(keyLine, kind, link)) {
+        stepProgress();
+        AppendLog(u"План "_s + link + u" обработан до остановки, пропускаем"_s);
+        return;
+    }
+    m_planLines = 0;
+    const PlanHandler& handler = kind == RunJournal::PlanKind::PurchasePlan ? m_purchasePlan : m_planSchedule;
+    handler(*this, link, keyPhrase);
+    // The plan is finished once its last line is written: on disk before the
+    // journal says so.
+    if (m_journal) {
+        m_table.syncToDisk();
+        m_journal->recordPlan(keyLine, kind, link, m_planLines, m_table.size());
     }
 }
 
@@ -330,6 +394,7 @@ void TScraper::cleanup(End& end)
         if (end == End::Completed)
             end = End::Failed;
     }
+    recordEnd(end);
     const long connections = localhttp ? localhttp->connectionsMade() : 0;
     {
         std::lock_guard lock(m_endMutex);
@@ -341,6 +406,24 @@ void TScraper::cleanup(End& end)
     ToggleBusy();
     m_planLinks.clear();
     m_loadedPages.clear();
+}
+
+void TScraper::recordEnd(End& end)
+{
+    if (!m_journal)
+        return;
+    static const QHash<End, QString> kEndNames = {{End::Completed, u"completed"_s},
+                                                  {End::Failed, u"failed"_s},
+                                                  {End::Stopped, u"stopped"_s},
+                                                  {End::Maintenance, u"maintenance"_s}};
+    try {
+        m_journal->recordEnd(kEndNames.value(end, u"failed"_s));
+    } catch (...) {
+        reportRunFailure(platform::currentFailureMessage());
+        if (end == End::Completed)
+            end = End::Failed;
+    }
+    m_journal.reset();
 }
 
 void TScraper::reportRunFailure(const QString& message)
@@ -494,6 +577,7 @@ output::PositionsTable& TScraper::table()
 void TScraper::setPositionsWritten()
 {
     PositionsWritten = true;
+    ++m_planLines;
 }
 
 const ControlSnapshot& TScraper::controls() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harvest/run/RunFrontEnd.h"
+#include "harvest/run/RunJournal.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunSettings.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace harvest {
 
@@ -75,6 +77,13 @@ public:
     // before it; QThread::wait() may follow to wait for the thread itself.
     bool waitForEnd(std::chrono::milliseconds timeout) const;
 
+    // Makes the run the continuation of the interrupted run that state
+    // describes (its journal read with resumableRun); call before start(). The
+    // controls given are the interrupted run's inputs. The table is cut back to
+    // the last finished plan and written on; finished key phrases and plans are
+    // passed over with a log line each.
+    void continueFrom(JournalState state);
+
     // Replaces the plan walk's handlers; call before start().
     void setPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedule);
 
@@ -90,9 +99,13 @@ private:
     End runSteps();
     void prepare();
     void harvestKeyPhrases();
-    void harvestKeyPhrase(const QString& keyPhrase);
-    void walkPlans(const QString& keyPhrase);
+    void openTableAndJournal();
+    QString resumeLine() const;
+    void harvestKeyPhrase(int keyLine, const QString& keyPhrase);
+    void walkPlans(int keyLine, const QString& keyPhrase);
+    void walkPlan(int keyLine, RunJournal::PlanKind kind, const QString& link, const QString& keyPhrase);
     void cleanup(End& end);
+    void recordEnd(End& end);
     void reportRunFailure(const QString& message);
     void markEnded(End end);
     void publishEnd();
@@ -147,6 +160,9 @@ private:
     LoadedPages m_loadedPages;
     bool PositionsWritten = false;
     output::PositionsTable m_table;
+    std::optional<JournalState> m_resume;  // set for a continuation
+    std::unique_ptr<RunJournal> m_journal;
+    int m_planLines = 0;  // lines the plan being walked has written
 
     // Pause and stop, shared with the front end's thread.
     mutable std::mutex m_gateMutex;

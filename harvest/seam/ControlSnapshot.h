@@ -22,6 +22,8 @@ struct ControlSnapshot {
     int yearTo = 0;             // YearToSpinEdit
     int intervalSeconds = 0;    // IntervalSpinEdit, at least 0
     bool filterKeys2 = false;   // FilterKeys2CheckBox: the subject filter
+
+    friend bool operator==(const ControlSnapshot&, const ControlSnapshot&) = default;
 };
 
 }  // namespace harvest

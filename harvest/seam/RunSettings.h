@@ -24,6 +24,9 @@ struct RunSettings {
     // Load a customer page or card once per run and reuse it for later plans
     // of the same customer (off only to compare with a run without reuse).
     bool reusePages = true;
+    // Keep the run journal beside the table, so that the run can be continued
+    // when it is interrupted (off only to measure what it costs).
+    bool keepJournal = true;
     // Make the workbook at the end of a run that wrote positions.
     bool makeWorkbook = true;
     // Open the workbook with the desktop shell once it is saved.
