@@ -152,7 +152,7 @@ platform::Outcome<Options> parseCommandLine(const QStringList& arguments, int cu
         const OptionSpec* spec = findOption(name);
         if (spec == nullptr)
             return platform::failed(u"unknown option "_s + name.toString());
-        options.given.append(name.toString());
+        options.given.names.append(name.toString());
 
         if (spec->kind == Kind::Flag) {
             if (equals >= 0)

@@ -32,8 +32,14 @@ struct Options {
     bool openWorkbook = true;   // --no-open
     bool quiet = false;         // -q, --quiet
     QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
-    // The options given, by name ("--years"), in the order given.
-    QStringList given;
+    // The options given, by name ("--years"), in the order given: what
+    // --resume checks against the interrupted run. Bookkeeping of the parse,
+    // not a value of the options, so two parses that give the same values
+    // compare equal however they were written.
+    struct Given {
+        QStringList names;
+        friend bool operator==(const Given&, const Given&) { return true; }
+    } given;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

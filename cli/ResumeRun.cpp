@@ -13,23 +13,22 @@ namespace {
 
 bool given(const Options& options, const QString& name)
 {
-    return options.given.contains(name);
+    return options.given.names.contains(name);
 }
 
-// The first option given that says something else than the journal's inputs;
-// empty when none does.
+// What of the options given says something else than the journal's inputs;
+// empty when nothing does.
 platform::Outcome<QString> contradiction(const Options& options, const harvest::ControlSnapshot& inputs)
 {
     if (!options.keyPhrases.isEmpty() || !options.keyFiles.isEmpty() || !options.subjectFiles.isEmpty()) {
         const platform::Outcome<harvest::ControlSnapshot> lists = runSnapshot(options);
         if (!lists)
             return platform::failed(lists.error());
-        if ((!options.keyPhrases.isEmpty() || !options.keyFiles.isEmpty()) &&
-            lists.value().keyLines != inputs.keyLines)
-            return u"ключевые фразы"_s;
+        if ((!options.keyPhrases.isEmpty() || !options.keyFiles.isEmpty()) && lists.value().keyLines != inputs.keyLines)
+            return u"ключевые фразы не совпадают"_s;
         if (!options.subjectFiles.isEmpty() &&
             (lists.value().subjectLines != inputs.subjectLines || !inputs.filterKeys2))
-            return u"--subjects"_s;
+            return u"слова предмета договора (--subjects) не совпадают"_s;
     }
     const struct {
         const char16_t* name;
@@ -41,10 +40,14 @@ platform::Outcome<QString> contradiction(const Options& options, const harvest::
     for (const auto& flag : flags) {
         // Each of these options turns its filter off.
         if (given(options, QString::fromUtf16(flag.name)) && flag.journalValue)
-            return QString::fromUtf16(flag.name);
+            return QString(u"фильтр "_s + QString::fromUtf16(flag.name) + u" не совпадает"_s);
     }
-    if (given(options, u"--years"_s) && (options.yearFrom != inputs.yearFrom || options.yearTo != inputs.yearTo))
-        return u"--years"_s;
+    if (given(options, u"--years"_s) && (options.yearFrom != inputs.yearFrom || options.yearTo != inputs.yearTo)) {
+        return u"годы --years %1-%2 не совпадают с %3-%4"_s.arg(options.yearFrom)
+            .arg(options.yearTo)
+            .arg(inputs.yearFrom)
+            .arg(inputs.yearTo);
+    }
     return QString();
 }
 
@@ -66,8 +69,8 @@ platform::Outcome<ResumeRun> resumeRun(const Options& options)
         return platform::failed(contradicting.error());
     if (!contradicting.value().isEmpty()) {
         return platform::failed(u"прерванный сбор не продолжить: "_s + contradicting.value() +
-                                u" не совпадает с тем, что записано в журнале сбора; продолжение идёт с "
-                                u"параметрами прерванного сбора, их можно не указывать"_s);
+                                u" с записанным в журнале сбора; продолжение идёт с параметрами прерванного "
+                                u"сбора, их можно не указывать"_s);
     }
 
     ResumeRun resume{std::move(state).value(), {}, {}};

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 #include <utility>
@@ -22,14 +23,15 @@ CliRunner::CliRunner(QString workingFolder, QString portal) : m_process(std::mak
     env.remove(u"PLAN_HARVESTER_CA_FILE"_s);
     env.remove(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s);
     m_process->setProcessEnvironment(env);
-    setChildSetUp(-1);
+    setChildSetUp();
 }
 
 CliRunner::CliRunner(CliRunner&& other) noexcept
     : m_process(std::move(other.m_process)),
       m_out(std::move(other.m_out)),
       m_err(std::move(other.m_err)),
-      m_brokenOutput(std::exchange(other.m_brokenOutput, -1))
+      m_brokenOutput(std::exchange(other.m_brokenOutput, -1)),
+      m_fileSizeLimit(other.m_fileSizeLimit)
 {
 }
 
@@ -43,15 +45,29 @@ CliRunner::~CliRunner()
         ::close(m_brokenOutput);
 }
 
-void CliRunner::setChildSetUp(int brokenOutput)
+void CliRunner::setChildSetUp()
 {
-    m_process->setChildProcessModifier([brokenOutput] {
+    const int brokenOutput = m_brokenOutput;
+    const rlim_t fileSizeLimit = static_cast<rlim_t>(m_fileSizeLimit);
+    m_process->setChildProcessModifier([brokenOutput, fileSizeLimit] {
         // The run answers Ctrl+C unless it was started with it ignored (as a
         // background job of a shell is); the test's own parent may have done so.
         std::signal(SIGINT, SIG_DFL);
         if (brokenOutput >= 0)
             ::dup2(brokenOutput, STDOUT_FILENO);
+        if (fileSizeLimit > 0) {
+            // A write past the limit then fails (EFBIG) instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
     });
+}
+
+void CliRunner::limitFileSize(qint64 bytes)
+{
+    m_fileSizeLimit = bytes;
+    setChildSetUp();
 }
 
 void CliRunner::breakOutput()
@@ -61,7 +77,7 @@ void CliRunner::breakOutput()
         return;
     ::close(fds[0]);
     m_brokenOutput = fds[1];
-    setChildSetUp(m_brokenOutput);
+    setChildSetUp();
 }
 
 void CliRunner::setEnvironment(const QString& name, const QString& value)

@@ -39,6 +39,9 @@ public:
     // Gives the process a standard output whose reader has already gone: each
     // write raises SIGPIPE (or fails, when that is ignored). Before start().
     void breakOutput();
+    // Limits the size of every file the process writes to bytes (a full
+    // disk for the table): a write beyond it fails. Before start().
+    void limitFileSize(qint64 bytes);
     // Sends a signal to the running process.
     void signal(int number);
 
@@ -57,12 +60,13 @@ public:
 private:
     void collect();
 
-    void setChildSetUp(int brokenOutput);
+    void setChildSetUp();
 
     std::unique_ptr<QProcess> m_process;
     QByteArray m_out;
     QByteArray m_err;
-    int m_brokenOutput = -1;  // the write end of a pipe without a reader
+    int m_brokenOutput = -1;     // the write end of a pipe without a reader
+    qint64 m_fileSizeLimit = 0;  // 0: none
 };
 
 // A loopback TCP server standing in for an unreachable portal: it accepts

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -86,6 +87,7 @@ class MainFormPortalTest : public QObject {
 private Q_SLOTS:
     void wholeRunFromStartToSavedLog();
     void closingMidWalkKeepsTheTable();
+    void unfinishedRunOfTheSameKeysIsOfferedAndContinued();
 };
 
 void MainFormPortalTest::wholeRunFromStartToSavedLog()
@@ -221,6 +223,82 @@ void MainFormPortalTest::closingMidWalkKeepsTheTable()
     QVERIFY(kept.size() > 1);
     QVERIFY(kept.size() < allLines.size());
     QCOMPARE(kept, allLines.mid(0, kept.size()));
+}
+
+void MainFormPortalTest::unfinishedRunOfTheSameKeysIsOfferedAndContinued()
+{
+    testsupport::DemoPortal portal;
+    testsupport::TempFolder complete;
+    QByteArray whole;
+    QString lastPlanId;
+    {
+        // A whole run, to learn its table and the last plan of its walk.
+        TestForm form(testsupport::portalRunSettings(portal, complete.path()));
+        form.show();
+        QTest::mouseClick(form.StartButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+        QVERIFY(form.questions.isEmpty());
+        const QRegularExpression planPage(testsupport::russianStampPattern() +
+                                          u"Загружаем .*(?:guid|plan-number)=([^&]+).*$"_s);
+        for (const QString& line : logLines(form)) {
+            const QRegularExpressionMatch m = planPage.match(line);
+            if (m.hasMatch())
+                lastPlanId = m.captured(1);
+        }
+        whole = testsupport::readFile(complete.file(testsupport::filesIn(complete.path(), u"data*.csv"_s).first()));
+    }
+
+    // A run closed in the middle of its walk leaves an unfinished run.
+    testsupport::TempFolder folder;
+    QString unfinished;
+    {
+        portal.addFault(u"stall"_s, u"contains="_s + lastPlanId + u"&seconds=600"_s);
+        TestForm form(testsupport::portalRunSettings(portal, folder.path()));
+        form.show();
+        QTest::mouseClick(form.StartButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(lastLine(form).contains(lastPlanId), kTimeoutMs);
+        form.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kTimeoutMs);
+        unfinished = folder.file(testsupport::filesIn(folder.path(), u"data*.csv"_s).first());
+        portal.reset();
+    }
+    const QByteArray cut = testsupport::readFile(unfinished);
+    QVERIFY(cut.size() < whole.size());
+
+    TestForm form(testsupport::portalRunSettings(portal, folder.path()));
+    form.show();
+    // Another key list: nothing to continue, a new run.
+    form.KeysMemo->setPlainText(u"7707083893"_s);
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+    QVERIFY(form.questions.isEmpty());
+    QCOMPARE(testsupport::filesIn(folder.path(), u"data*.csv"_s).size(), 2);
+
+    // The same key list: the question; "Нет" starts a new run and leaves the
+    // unfinished one as it was.
+    form.KeysMemo->setPlainText(u"7530000048"_s);
+    form.resumeAnswer = false;
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+    QCOMPARE(form.questions.size(), 1);
+    QVERIFY2(form.questions.first().contains(QFileInfo(unfinished).fileName()), qPrintable(form.questions.first()));
+    QCOMPARE(testsupport::filesIn(folder.path(), u"data*.csv"_s).size(), 3);
+    QCOMPARE(testsupport::readFile(unfinished), cut);
+
+    // Asked again, "Да" continues that run to the table of an uninterrupted run.
+    form.resumeAnswer = true;
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+    QCOMPARE(form.questions.size(), 2);
+    QCOMPARE(testsupport::filesIn(folder.path(), u"data*.csv"_s).size(), 3);
+    QCOMPARE(testsupport::readFile(unfinished), whole);
+    QVERIFY2(indexOfMatch(logLines(form), u"Продолжаем прерванный сбор с ключевой фразы <7530000048>.*"_s) > 0,
+             qPrintable(logLines(form).join(u'\n')));
+
+    // The continued run completed: nothing is offered any more.
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.runIsActive(), kTimeoutMs);
+    QCOMPARE(form.questions.size(), 2);
 }
 
 QTEST_MAIN(MainFormPortalTest)

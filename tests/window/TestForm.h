@@ -8,15 +8,23 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// The window with its message boxes recorded instead of shown.
+// The window with its message boxes recorded instead of shown; the question
+// whether to continue an interrupted run is answered with resumeAnswer.
 class TestForm : public window::TMainForm {
 public:
     using window::TMainForm::TMainForm;
 
     QList<QPair<QString, QString>> alerts;
+    QStringList questions;
+    bool resumeAnswer = false;
 
 protected:
     void showAlert(const QString& caption, const QString& text) override { alerts.append({caption, text}); }
+    bool askToResume(const QString& question) override
+    {
+        questions.append(question);
+        return resumeAnswer;
+    }
 };
 
 // Settings for a window whose program folder is folder (a separator is added).

@@ -3,6 +3,8 @@
 // 300 plans under one key phrase, 20 a result page (15 result pages). The
 // extraction hooks are replaced: "empty" runs the search alone; "plan_page"
 // fetches each plan's page with the paced request (one request a plan, nothing read).
+// "journal" keeps the run journal (a record synced to disk for each plan, the
+// table synced before it) or not.
 // client_gap_ms is the run's own time per request as the portal sees it: from
 // the last byte of an answer to the arrival of the next request (receiving,
 // decoding, cutting the page, logging, pacing check, sending) plus whatever the
@@ -81,6 +83,7 @@ void BM_RunAgainstPortal(benchmark::State& state)
 {
     Bench& b = bench();
     const bool fetchPlans = state.range(0) != 0;
+    const bool journal = state.range(1) != 0;
     double requests = 0;
     double handshakes = 0;
     double gapMs = 0;
@@ -92,6 +95,7 @@ void BM_RunAgainstPortal(benchmark::State& state)
         testsupport::TempFolder folder;
         harvest::RunSettings settings = testsupport::portalRunSettings(*b.portal, folder.path());
         settings.makeWorkbook = false;
+        settings.keepJournal = journal;
         harvest::ControlSnapshot controls;
         controls.keyLines = {u"zzbench"_s};
         harvest::ConsoleFrontEnd frontEnd(nullptr);
@@ -137,9 +141,11 @@ void BM_RunAgainstPortal(benchmark::State& state)
 }
 
 BENCHMARK(BM_RunAgainstPortal)
-    ->ArgName("plan_page")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"plan_page", "journal"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

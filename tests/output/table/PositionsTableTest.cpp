@@ -1,6 +1,8 @@
 #include "output/PositionsTable.h"
 #include "platform/Failure.h"
 
+#include "TableWriterRows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +207,45 @@ TEST_F(PositionsTableTest, ReopeningClosesTheFormerFileWithItsLines)
     EXPECT_EQ(table.fileName(), u"data2.csv"_s);
     EXPECT_EQ(fileBytes(u"data1.csv"_s), FileOf("\"a\";"));
     EXPECT_EQ(fileBytes(u"data2.csv"_s), FileOf({}));
+}
+
+}  // namespace
+
+namespace {
+
+// The size the table tells agrees with the file, and a continuation cuts the
+// file back to the size given (a partial row and a torn line go) and goes on
+// without a second header.
+TEST_F(PositionsTableTest, ContinuationCutsBackAndAppendsWithoutASecondHeader)
+{
+    qint64 afterRowOne = 0;
+    {
+        PositionsTable table;
+        open(table, 9);
+        EXPECT_EQ(table.size(), FileOf({}).size());
+        WriteTestRow(table, 1);
+        afterRowOne = table.size();
+        EXPECT_EQ(afterRowOne, FileOf(TestRowBytes(1)).size());
+        // A plan that was interrupted: a whole row and half of another.
+        WriteTestRow(table, 2);
+        table.WriteField(u"полстроки"_s);
+        table.syncToDisk();
+        EXPECT_EQ(fileBytes(u"data9.csv"_s).size(), table.size());
+    }
+    PositionsTable table;
+    table.continuePositionsTable(m_folder, u"data9.csv"_s, afterRowOne,
+                                 [this](const QString& line) { m_log.append(line); });
+    EXPECT_EQ(table.size(), afterRowOne);
+    WriteTestRow(table, 3);
+    EXPECT_EQ(table.size(), FileOf(TestRowBytes(1) + TestRowBytes(3)).size());
+    table.ClosePositionsTable();
+    EXPECT_EQ(fileBytes(u"data9.csv"_s), FileOf(TestRowBytes(1) + TestRowBytes(3)));
+    EXPECT_EQ(m_log.last(),
+              u"Данные будут дописываться в файл "_s + QDir::toNativeSeparators(m_folder) + u"data9.csv"_s);
+
+    // A table that is not there cannot be continued.
+    PositionsTable missing;
+    EXPECT_THROW(missing.continuePositionsTable(m_folder + u"none/"_s, u"data9.csv"_s, 10, {}), platform::Failure);
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+// plan-harvester-cli --resume against the demo portal: a harvest interrupted in
+// every way a user meets (killed, the portal's maintenance answer, Stop, a run
+// that failed) and continued gives byte for byte the table of an uninterrupted
+// run; every refusal says why, exits 2 and changes no file.
+
+#include "CliRunner.h"
+
+#include "tests/support/DemoPortal.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The demo customer, the customer with the 7000-position plan-schedule, and the
+// demo customer again behind a blank: several key phrases, one of them big.
+const QStringList kKeys = {u"7530000048"_s, u"7536000100"_s, u" 7530000048"_s};
+
+// The names, sizes and contents of a folder's files.
+std::map<QString, QByteArray> folderState(const QString& folder)
+{
+    std::map<QString, QByteArray> state;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        state[name] = QCryptographicHash::hash(testsupport::readFile(folder + name), QCryptographicHash::Sha256);
+    return state;
+}
+
+class CliResume : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_portal = std::make_unique<testsupport::DemoPortal>();
+        m_portal->installClientCertificate(m_work.path());
+    }
+
+    CliRunner runner() const
+    {
+        CliRunner cli(m_work.path(), m_portal->baseUrl());
+        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
+        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
+        return cli;
+    }
+
+    static QStringList harvestArguments(const QString& folder)
+    {
+        return QStringList{u"-q"_s, u"--no-workbook"_s, u"--dir"_s, folder, u"--"_s} + kKeys;
+    }
+
+    // The table of the one run in folder; empty when there is none.
+    static QString tableIn(const QString& folder)
+    {
+        const QStringList tables = testsupport::filesIn(folder, u"data*.csv"_s);
+        return tables.size() == 1 ? folder + tables.first() : QString();
+    }
+
+    // An uninterrupted harvest of kKeys: its table, and how long it took.
+    QByteArray uninterruptedTable(qint64* elapsedMs = nullptr)
+    {
+        testsupport::TempFolder folder;
+        CliRunner cli = runner();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(cli.run(harvestArguments(folder.path())), 0) << cli.err().toStdString();
+        if (elapsedMs != nullptr)
+            *elapsedMs = timer.elapsed();
+        return testsupport::readFile(tableIn(folder.path()));
+    }
+
+    // Resumes the run of table until it completes (exit 0), at most three times.
+    int resumeToTheEnd(const QString& table, const QStringList& extra = {})
+    {
+        int status = -1;
+        for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+            CliRunner cli = runner();
+            status = cli.run(QStringList{u"-q"_s, u"--resume"_s, table} + extra);
+            EXPECT_TRUE(status == 0) << cli.err().toStdString();
+        }
+        return status;
+    }
+
+    testsupport::TempFolder m_work;
+    std::unique_ptr<testsupport::DemoPortal> m_portal;
+};
+
+TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
+{
+    qint64 fullMs = 0;
+    const QByteArray expected = uninterruptedTable(&fullMs);
+    ASSERT_GT(expected.count('\n'), 7000);
+
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<qint64> moment(0, qMax<qint64>(fullMs, 1));
+    int resumed = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        testsupport::TempFolder folder;
+        CliRunner cli = runner();
+        ASSERT_TRUE(cli.start(harvestArguments(folder.path())));
+        QThread::msleep(static_cast<unsigned long>(moment(random)));
+        cli.signal(SIGKILL);
+        ASSERT_TRUE(cli.finish());
+
+        const QString table = tableIn(folder.path());
+        if (cli.exitedNormally() && cli.exitCode() == 0) {
+            // The run had completed before the kill.
+            EXPECT_EQ(testsupport::readFile(table), expected);
+            continue;
+        }
+        // A run killed before its journal's first record has nothing to
+        // continue: the refusal says so, and a new run starts over.
+        const QString journal = table.isEmpty() ? QString() : table.chopped(4) + u".journal"_s;
+        if (journal.isEmpty() || testsupport::readFile(journal).indexOf('\n') < 0) {
+            ASSERT_EQ(uninterruptedTable(), expected);
+            continue;
+        }
+        ASSERT_EQ(resumeToTheEnd(table), 0);
+        EXPECT_EQ(testsupport::readFile(table), expected);
+        ++resumed;
+    }
+    // The moments are spread over the whole run: most trials had something to continue.
+    EXPECT_GE(resumed, 10);
+}
+
+TEST_F(CliResume, MaintenancePartWayThenResumedGivesTheUninterruptedTable)
+{
+    const QByteArray expected = uninterruptedTable();
+    // After the first key phrase's requests the portal turns to maintenance:
+    // the second key phrase's search answers 434.
+    m_portal->reset();
+    m_portal->addFault(u"maintenance"_s, u"contains=searchString=7536000100"_s);
+    testsupport::TempFolder folder;
+    CliRunner cli = runner();
+    ASSERT_EQ(cli.run(harvestArguments(folder.path())), 3) << cli.err().toStdString();
+    const QString table = tableIn(folder.path());
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_LT(testsupport::readFile(table).size(), expected.size());
+
+    m_portal->reset();
+    CliRunner resume = runner();
+    ASSERT_EQ(resume.run({u"--resume"_s, table, u"--no-open"_s}), 0) << resume.err().toStdString();
+    EXPECT_EQ(testsupport::readFile(table), expected);
+    // The log says which table it continues and from where, and the plans and
+    // key phrases it passes over.
+    const QString out = resume.out();
+    EXPECT_EQ(
+        MessagesAfter(out, u"Продолжаем прерванный сбор с ключевой фразы <7536000100> (строка 2 списка)"_s).size(), 1)
+        << out.toStdString();
+    EXPECT_EQ(LinesHolding(out, u"Ключевая фраза <7530000048> обработана до остановки, пропускаем"_s).size(), 1);
+    // The completed run makes the workbook of the whole table.
+    EXPECT_EQ(testsupport::filesIn(folder.path(), u"data*.xlsx"_s).size(), 1);
+}
+
+TEST_F(CliResume, StoppedThenResumedGivesTheUninterruptedTable)
+{
+    const QByteArray expected = uninterruptedTable();
+    // The big plan's print form is held back, so that the stop falls inside the walk.
+    m_portal->reset();
+    m_portal->addFault(u"stall"_s, u"contains=printFormId=&seconds=3"_s);
+    testsupport::TempFolder folder;
+    CliRunner cli = runner();
+    ASSERT_TRUE(cli.start(QStringList{u"--no-workbook"_s, u"--dir"_s, folder.path(), u"--"_s} + kKeys));
+    ASSERT_TRUE(cli.waitForOutput(u"printFormId="_s));
+    cli.signal(SIGINT);
+    ASSERT_TRUE(cli.finish());
+    ASSERT_EQ(cli.exitCode(), 130);
+    const QString table = tableIn(folder.path());
+    ASSERT_FALSE(table.isEmpty());
+
+    m_portal->reset();
+    ASSERT_EQ(resumeToTheEnd(table, {u"--no-workbook"_s}), 0);
+    EXPECT_EQ(testsupport::readFile(table), expected);
+}
+
+TEST_F(CliResume, FailedRunThenResumedGivesTheUninterruptedTable)
+{
+    const QByteArray expected = uninterruptedTable();
+    // A disk that takes no file over 5.5 MB: the big plan's print form (about
+    // 4 MB) is copied, its lines (about 7 MB of table) fail the run.
+    testsupport::TempFolder folder;
+    CliRunner cli = runner();
+    cli.limitFileSize(5632 * 1024);
+    ASSERT_EQ(cli.run(harvestArguments(folder.path())), 1) << cli.out().toStdString();
+    const QString table = tableIn(folder.path());
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_LT(testsupport::readFile(table).size(), expected.size());
+
+    ASSERT_EQ(resumeToTheEnd(table, {u"--no-workbook"_s}), 0);
+    EXPECT_EQ(testsupport::readFile(table), expected);
+}
+
+TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
+{
+    // An interrupted run to refuse in various ways, and a completed one.
+    m_portal->addFault(u"maintenance"_s, u"contains=searchString=7536000100"_s);
+    testsupport::TempFolder interrupted;
+    ASSERT_EQ(runner().run(harvestArguments(interrupted.path())), 3);
+    m_portal->reset();
+    testsupport::TempFolder completed;
+    ASSERT_EQ(runner().run(harvestArguments(completed.path())), 0);
+    const QString table = tableIn(interrupted.path());
+    const QString journal = table.chopped(4) + u".journal"_s;
+    const QByteArray journalBytes = testsupport::readFile(journal);
+
+    struct Refusal {
+        const char* name;
+        std::function<void()> prepare;  // changes the folder before the attempt
+        QStringList arguments;
+        QString message;  // a part of the message on standard error
+    };
+    const std::vector<Refusal> refusals = {
+        {"MissingJournal", [&] { QFile::remove(journal); }, {u"--resume"_s, table}, u"нет журнала сбора"_s},
+        {"DamagedJournal",
+         [&] {
+             QByteArray damaged = journalBytes;
+             damaged.insert(damaged.indexOf('\n') + 1, "not a record\n");
+             testsupport::writeFile(journal, damaged);
+         },
+         {u"--resume"_s, table},
+         u"повреждён в строке 2"_s},
+        {"JournalOfAnotherTable",
+         [&] {
+             testsupport::writeFile(journal, journalBytes);
+             QFile::copy(table, interrupted.file(u"data1.csv"_s));
+             QFile::copy(journal, interrupted.file(u"data1.journal"_s));
+         },
+         {u"--resume"_s, interrupted.file(u"data1.csv"_s)},
+         u"относится к таблице"_s},
+        {"CompletedRun", [] {}, {u"--resume"_s, tableIn(completed.path())}, u"уже завершён"_s},
+        {"OtherYears", [] {}, {u"--resume"_s, table, u"--years"_s, u"2000"_s}, u"--years"_s},
+        {"OtherKeyPhrase", [] {}, {u"--resume"_s, table, u"7707083893"_s}, u"ключевые фразы не совпадают"_s},
+        {"FilterTurnedOff", [] {}, {u"--resume"_s, table, u"--no-44fz"_s}, u"--no-44fz"_s},
+        {"OutputFolder",
+         [] {},
+         {u"--resume"_s, table, u"--dir"_s, completed.path()},
+         u"--dir не задаётся вместе с --resume"_s},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        refusal.prepare();
+        const auto before = folderState(interrupted.path());
+        const auto completedBefore = folderState(completed.path());
+        const qsizetype requestsBefore = m_portal->requests().size();
+        CliRunner cli = runner();
+        EXPECT_EQ(cli.run(refusal.arguments), 2);
+        EXPECT_TRUE(cli.err().contains(refusal.message)) << cli.err().toStdString();
+        EXPECT_EQ(folderState(interrupted.path()), before);
+        EXPECT_EQ(folderState(completed.path()), completedBefore);
+        EXPECT_EQ(m_portal->requests().size(), requestsBefore);
+    }
+    // The same options as the journal's are no contradiction, and --interval may differ.
+    CliRunner same = runner();
+    EXPECT_EQ(same.run(QStringList{u"-q"_s, u"--no-workbook"_s, u"--resume"_s, table, u"--interval"_s, u"0"_s,
+                                   u"--years"_s, u"%1-%2"_s.arg(2025).arg(2027), u"--"_s} +
+                       kKeys),
+              0)
+        << same.err().toStdString();
+}
+
+}  // namespace
