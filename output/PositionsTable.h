@@ -48,8 +48,7 @@ public:
     // back to keepBytes (the lines of the plans that finished; a partial plan's
     // lines and a torn last line go), opens it for appending (no second header)
     // and logs "Данные будут дописываться в файл " with the folder and the name.
-    void continuePositionsTable(const QString& folder, const QString& fileName, qint64 keepBytes,
-                                const LogSink& log);
+    void continuePositionsTable(const QString& folder, const QString& fileName, qint64 keepBytes, const LogSink& log);
     // The table's size in bytes, as written so far.
     qint64 size() const;
     // Hands what was written on to the disk itself. Raises platform::Failure.

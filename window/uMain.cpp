@@ -616,7 +616,7 @@ QString TMainForm::resumeQuestion(const harvest::UnfinishedRun& run)
     return u"В папке программы есть незавершённый сбор по этому списку ключевых фраз: таблица %1, "
            u"строк позиций в ней: %2.\r\nПродолжить его с места остановки?\r\n"
            u"«Да» — продолжить прерванный сбор, «Нет» — начать новый."_s.arg(QFileInfo(run.tablePath).fileName())
-        .arg(run.state.linesWritten);
+               .arg(run.state.linesWritten);
 }
 
 bool TMainForm::askToResume(const QString& question)

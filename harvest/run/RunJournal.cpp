@@ -109,7 +109,9 @@ QString RunJournal::fileNameFor(const QString& tableFileName)
     return name + u".journal"_s;
 }
 
-RunJournal::RunJournal(std::unique_ptr<QFile> file) : m_file(std::move(file)) {}
+RunJournal::RunJournal(std::unique_ptr<QFile> file) : m_file(std::move(file))
+{
+}
 
 std::unique_ptr<RunJournal> RunJournal::start(const QString& folder, const QString& tableFileName,
                                               const ControlSnapshot& inputs, qint64 tableBytes)
@@ -124,8 +126,7 @@ std::unique_ptr<RunJournal> RunJournal::start(const QString& folder, const QStri
     return journal;
 }
 
-std::unique_ptr<RunJournal> RunJournal::resume(const QString& folder, const QString& tableFileName,
-                                               qint64 tableBytes)
+std::unique_ptr<RunJournal> RunJournal::resume(const QString& folder, const QString& tableFileName, qint64 tableBytes)
 {
     const QString path = folder + fileNameFor(tableFileName);
     auto file = openForWriting(path, QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -133,8 +134,8 @@ std::unique_ptr<RunJournal> RunJournal::resume(const QString& folder, const QStr
     if (!file->resize(whole) || !file->seek(whole))
         failWriting(*file);
     auto journal = std::make_unique<RunJournal>(std::move(file));
-    journal->append(QJsonDocument(QJsonObject{{u"r"_s, u"resume"_s}, {u"bytes"_s, tableBytes}})
-                        .toJson(QJsonDocument::Compact));
+    journal->append(
+        QJsonDocument(QJsonObject{{u"r"_s, u"resume"_s}, {u"bytes"_s, tableBytes}}).toJson(QJsonDocument::Compact));
     return journal;
 }
 

@@ -43,8 +43,7 @@ public:
                                              const ControlSnapshot& inputs, qint64 tableBytes);
     // Opens an existing journal for a continuation: drops a torn last record,
     // then writes the resume record. Raises platform::Failure.
-    static std::unique_ptr<RunJournal> resume(const QString& folder, const QString& tableFileName,
-                                              qint64 tableBytes);
+    static std::unique_ptr<RunJournal> resume(const QString& folder, const QString& tableFileName, qint64 tableBytes);
 
     void recordSearched(int line, const QStringList& links);
     void recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes);

@@ -322,13 +322,12 @@ void TScraper::openTableAndJournal()
 
 QString TScraper::resumeLine() const
 {
-    const QString written =
-        u"; строк позиций в таблице уже: "_s + QString::number(m_resume->linesWritten);
+    const QString written = u"; строк позиций в таблице уже: "_s + QString::number(m_resume->linesWritten);
     for (qsizetype i = 0; i < m_controls.keyLines.size(); ++i) {
         const QString& key = m_controls.keyLines.at(i);
         if (!markup::trimControls(key).isEmpty() && !m_resume->finishedKeyPhrases.contains(static_cast<int>(i))) {
-            return u"Продолжаем прерванный сбор с ключевой фразы <"_s + key + u"> (строка "_s +
-                   QString::number(i + 1) + u" списка)"_s + written;
+            return u"Продолжаем прерванный сбор с ключевой фразы <"_s + key + u"> (строка "_s + QString::number(i + 1) +
+                   u" списка)"_s + written;
         }
     }
     return u"Продолжаем прерванный сбор: все ключевые фразы уже обработаны"_s + written;
