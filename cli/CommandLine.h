@@ -38,7 +38,7 @@ struct Options {
     // compare equal however they were written.
     struct Given {
         QStringList names;
-        friend bool operator==(const Given&, const Given&) { return true; }
+        friend bool operator==(const Given& /*a*/, const Given& /*b*/) { return true; }
     } given;
 
     friend bool operator==(const Options&, const Options&) = default;

@@ -35,7 +35,7 @@ QJsonArray toArray(const QStringList& lines)
 QStringList toLines(const QJsonValue& value)
 {
     QStringList lines;
-    for (const QJsonValue& line : value.toArray())
+    for (const auto& line : value.toArray())
         lines.append(line.toString());
     return lines;
 }
