@@ -72,7 +72,7 @@ constexpr OptionSpec kOptions[] = {
     {QLatin1StringView("--no-open"), Kind::Flag},       {QLatin1StringView("-q"), Kind::Flag},
     {QLatin1StringView("--quiet"), Kind::Flag},         {QLatin1StringView("-h"), Kind::Flag},
     {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
-    {QLatin1StringView("--resume"), Kind::Value},
+    {QLatin1StringView("--resume"), Kind::Value},       {QLatin1StringView("--strict"), Kind::Flag},
 };
 
 const OptionSpec* findOption(QStringView name)
@@ -101,6 +101,8 @@ bool applyFlag(QStringView name, Options& options)
         options.openWorkbook = false;
     else if (name == u"-q" || name == u"--quiet")
         options.quiet = true;
+    else if (name == u"--strict")
+        options.strict = true;
     else if (name == u"-h" || name == u"--help")
         options.action = Options::Action::Help;
     else if (name == u"--version")
@@ -210,7 +212,10 @@ Options:
                        output folder; --interval may set another pause
   --no-workbook        write the table but make no .xlsx
   --no-open            make the .xlsx but do not open it
-  -q, --quiet          no log lines on standard output
+  -q, --quiet          no log lines on standard output, and no summary line
+                       on standard error
+  --strict             exit with status 4 also when the run completed with
+                       warnings (see below)
   -h, --help           show this text and exit
   --version            show the version and exit
   --                   end of options: what follows are key phrases
@@ -233,8 +238,19 @@ Environment:
   PLAN_HARVESTER_CA_FILE         trust store (PEM) for the portal's certificate
   PLAN_HARVESTER_KEY_PASSPHRASE  pass phrase of "01key.pem"
 
+At its end every run that walked plans logs a summary: per key phrase the
+records the search reported, the plans collected, the plans with lines and the
+lines, then a warning line for each sign that data is missing or that the
+portal's pages may have changed (a print form without a positions table,
+columns empty in every line of a plan, fewer search entries than reported,
+requests that failed for good, a table too big to normalise). Every run writes
+"report-<tick>.json" beside its log, and a last line on standard error says how
+it ended.
+
 Exit status: 0 completed, 1 failed, 2 wrong usage (or a run that --resume
-cannot continue), 3 portal under maintenance, 130 stopped.
+cannot continue), 3 portal under maintenance, 4 completed but data is missing
+(requests failed for good; with --strict also: completed with warnings),
+130 stopped.
 )"_s;
 }
 

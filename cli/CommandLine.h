@@ -31,6 +31,7 @@ struct Options {
     bool makeWorkbook = true;   // --no-workbook
     bool openWorkbook = true;   // --no-open
     bool quiet = false;         // -q, --quiet
+    bool strict = false;        // --strict: a completed run with warnings exits with 4
     QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
     // The options given, by name ("--years"), in the order given: what
     // --resume checks against the interrupted run. Bookkeeping of the parse,

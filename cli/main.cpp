@@ -56,15 +56,47 @@ QString outputFolder(const QString& given)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// The last line on standard error: how the run ended, what it wrote, what it
+// found wrong and where its report is.
+QString summaryLine(harvest::TScraper::End end, const harvest::TScraper::Check& check, const QString& folder)
+{
+    using End = harvest::TScraper::End;
+    QString text = kProgram + u": "_s;
+    switch (end) {
+        case End::Completed:
+            text += check.dataMissing ? u"completed, data missing"_s : u"completed"_s;
+            break;
+        case End::Stopped:
+            text += u"stopped"_s;
+            break;
+        case End::Maintenance:
+            text += u"portal under maintenance"_s;
+            break;
+        case End::Failed:
+        case End::NotEnded:
+            text += u"failed"_s;
+            break;
+    }
+    text += u": "_s + QString::number(check.lines) + (check.lines == 1 ? u" line, "_s : u" lines, "_s);
+    if (check.warnings == 0)
+        text += u"no warnings"_s;
+    else
+        text += QString::number(check.warnings) +
+                (check.warnings == 1 ? u" warning (see the log)"_s : u" warnings (see the log)"_s);
+    if (!check.reportFile.isEmpty())
+        text += u"; report "_s + QDir::toNativeSeparators(folder + check.reportFile);
+    return text + u"\n"_s;
+}
+
 // Runs the harvest to its end and returns the exit status. The main thread
 // only watches for stop signals: the run reports on its own thread, and its
 // end is learnt through the run's own wait (standard primitives), not through
 // an event loop.
-int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings, bool quiet,
-               const std::optional<harvest::JournalState>& resume)
+int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings,
+               const cli::Options& options, const std::optional<harvest::JournalState>& resume)
 {
     cli::TerminalFrontEnd frontEnd(stdout, platform::isTerminal(stderr) ? stderr : nullptr);
-    frontEnd.setQuiet(quiet);
+    frontEnd.setQuiet(options.quiet);
 
     cli::StopSignals stopSignals;
 #ifdef SIGPIPE
@@ -86,7 +118,10 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     }
     run.wait();
     frontEnd.finish();
-    return cli::exitStatusFor(run.runEnd());
+    const harvest::TScraper::Check check = run.check();
+    if (!options.quiet)
+        print(stderr, summaryLine(run.runEnd(), check, settings.folder));
+    return cli::exitStatusFor(run.runEnd(), check, options.strict);
 }
 
 }  // namespace
@@ -125,7 +160,7 @@ int main(int argc, char* argv[])
             return cli::kUsage;
         }
         settings.folder = resume.value().folder;
-        return runHarvest(resume.value().controls, settings, options.quiet, resume.value().state);
+        return runHarvest(resume.value().controls, settings, options, resume.value().state);
     }
 
     const platform::Outcome<harvest::ControlSnapshot> controls = cli::runSnapshot(options);
@@ -136,5 +171,5 @@ int main(int argc, char* argv[])
         return usageFailure(harvest::emptyKeyListMessage());
 
     settings.folder = outputFolder(options.folder);
-    return runHarvest(controls.value(), settings, options.quiet, std::nullopt);
+    return runHarvest(controls.value(), settings, options, std::nullopt);
 }

@@ -23,6 +23,7 @@ const KindName kKinds[] = {
     {FaultKind::NoMarkers, "no-markers"},
     {FaultKind::OpenRow, "open-tr"},
     {FaultKind::HugeColspan, "huge-colspan"},
+    {FaultKind::HideEntry, "hide-entry"},
     {FaultKind::ClientCert, "client-cert"},
 };
 
@@ -254,6 +255,9 @@ FaultPlan FaultBoard::take(std::string_view target)
                 break;
             case FaultKind::HugeColspan:
                 plan.transforms |= TransformHugeColspan;
+                break;
+            case FaultKind::HideEntry:
+                plan.transforms |= TransformHideEntry;
                 break;
             case FaultKind::ClientCert:
                 applied = false;

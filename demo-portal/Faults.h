@@ -25,6 +25,7 @@ enum class FaultKind {
     NoMarkers,    // alter every marker the harvesting tool looks for
     OpenRow,      // leave a "<tr>" unclosed
     HugeColspan,  // give a positions-table cell a colspan of 2147483647
+    HideEntry,    // hide the last entry block of a search result page from the tool
     ClientCert,   // require a client certificate in the TLS handshake (every path)
 };
 
@@ -34,6 +35,7 @@ enum Transform : unsigned {
     TransformNoMarkers = 2,
     TransformOpenRow = 4,
     TransformHugeColspan = 8,
+    TransformHideEntry = 16,
 };
 
 struct FaultRule {

@@ -99,6 +99,15 @@ std::string withHugeColspan(std::string body, PageKind kind)
     return body;
 }
 
+std::string withHiddenEntry(std::string body)
+{
+    static const std::string kEntry = "<div class=\"search-registry-entry-block";
+    const std::size_t last = body.rfind(kEntry);
+    if (last != std::string::npos)
+        body.replace(last, kEntry.size(), "<div class=\"search-registry-entry-hidden");
+    return body;
+}
+
 std::string withBadUtf8(std::string body)
 {
     // A lone lead byte, a byte that never occurs in UTF-8, a lead byte followed
@@ -121,6 +130,8 @@ std::string applyTransforms(std::string body, unsigned transforms, PageKind kind
         body = withOpenRow(std::move(body), kind);
     if (transforms & TransformHugeColspan)
         body = withHugeColspan(std::move(body), kind);
+    if (transforms & TransformHideEntry)
+        body = withHiddenEntry(std::move(body));
     if (transforms & TransformNoMarkers)
         body = withoutMarkers(std::move(body));
     if (transforms & TransformBadUtf8)

@@ -24,6 +24,9 @@ enum class PageKind {
 //   the small-business table;
 // - huge colspan: the first colspan of the positions table (or of the page)
 //   becomes 2147483647, or the first cell gets one;
+// - hide entry: the last entry block of a search result page loses its class
+//   ("search-registry-entry-block" becomes "search-registry-entry-hidden"), so
+//   that the page lists one entry fewer than its count says;
 // - bad UTF-8: malformed sequences right after the body's opening tag and before
 //   a tag in the middle of the page.
 std::string applyTransforms(std::string body, unsigned transforms, PageKind kind);

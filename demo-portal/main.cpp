@@ -57,6 +57,8 @@ query, contains=TEXT and count=N):
   redirect hops status           a chain of redirects before the page
   cut after                      close the connection after that many body bytes
   bad-utf8 | no-markers | open-tr | huge-colspan   change the page
+  hide-entry                     the last entry block of a result page loses
+                                 its class: one entry fewer than the count says
   client-cert                    the TLS handshake requires a client certificate
 
 Requests to /__control?... change the state while it runs:

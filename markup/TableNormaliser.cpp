@@ -38,13 +38,13 @@ QChar* put(QChar* out, QStringView text)
     return out + text.size();
 }
 
-enum class Reading { Grid, NeedsCopy, Unchanged };
+enum class Reading { Grid, NeedsCopy, Unchanged, BeyondLimits };
 
 // Cuts the rows and fills the grid in one walk, each row filled right after it
 // is cut, while its text is at hand. The width is the largest row's colspan
 // sum, known for certain only after the last row; rows are filled at the
 // width so far (see kRefillRows). NeedsCopy when checkBreaks met a line break
-// other than CR LF; Unchanged without rows or beyond a limit.
+// other than CR LF; Unchanged without rows, BeyondLimits beyond a limit.
 Reading readTable(QStringView table, bool checkBreaks, qint64 maxPlaces, qint64 maxColumnFills,
                   std::optional<TableFiller>& filler)
 {
@@ -60,20 +60,20 @@ Reading readTable(QStringView table, bool checkBreaks, qint64 maxPlaces, qint64 
         if (spanSum > width) {
             width = spanSum;
             if (width > maxPlaces)
-                return Reading::Unchanged;
+                return Reading::BeyondLimits;
             waiting = waiting || qsizetype(rows.size()) - 1 > kRefillRows;
             if (!waiting) {
                 filler.emplace(table, qsizetype(width), maxColumnFills);
                 for (size_t i = 0; i + 1 < rows.size(); ++i) {
                     if (!filler->fillRow(rows[i]))
-                        return Reading::Unchanged;
+                        return Reading::BeyondLimits;
                 }
             }
         }
         if (width > 0 && qint64(rows.size()) > maxPlaces / width)
-            return Reading::Unchanged;
+            return Reading::BeyondLimits;
         if (!waiting && !filler->fillRow(row))
-            return Reading::Unchanged;
+            return Reading::BeyondLimits;
     }
     if (cutter.metLoneBreak())
         return Reading::NeedsCopy;
@@ -83,7 +83,7 @@ Reading readTable(QStringView table, bool checkBreaks, qint64 maxPlaces, qint64 
         filler.emplace(table, qsizetype(width), maxColumnFills);
         for (const RowRange& each : rows) {
             if (!filler->fillRow(each))
-                return Reading::Unchanged;
+                return Reading::BeyondLimits;
         }
     }
     return Reading::Grid;
@@ -133,6 +133,11 @@ QString NormaliseTable(const QString& text)
 
 QString NormaliseTable(const QString& text, const TableLimits& limits)
 {
+    return normaliseTableChecked(text, limits).text;
+}
+
+NormalisedTable normaliseTableChecked(const QString& text, const TableLimits& limits)
+{
     const qint64 int32Max = std::numeric_limits<qint32>::max();
     const qint64 maxPlaces = std::min(limits.maxPlaces, int32Max);
     const qint64 maxColumnFills = std::min(limits.maxColumnFills, int32Max);
@@ -140,7 +145,7 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
     const QStringView page(text);
     const TableLines lines = pagelines::locateTable(page);
     if (lines.firstLineStart < 0)
-        return text;
+        return {text, false};
 
     // The table's lines, each followed by CR LF: used as they stand in the
     // page when its line breaks are CR LF already (found out while the rows
@@ -162,10 +167,10 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
         reading = readTable(table, false, maxPlaces, maxColumnFills, filler);
     }
     if (reading != Reading::Grid)
-        return text;
+        return {text, reading == Reading::BeyondLimits};
     const qint64 gridSize = gridChars(*filler);
     if (gridSize > limits.maxGridChars)
-        return text;
+        return {text, true};
 
     // Lines before the table, the grid, then the lines after the table's last
     // line (behind its line break), each line ending in CR LF.
@@ -179,7 +184,7 @@ QString NormaliseTable(const QString& text, const TableLimits& limits)
     QChar* out = before.write(result.data());
     out = writeGrid(out, table, *filler);
     behind.write(out);
-    return result;
+    return {result, false};
 }
 
 }  // namespace markup

@@ -35,6 +35,14 @@ struct TableLimits {
 QString NormaliseTable(const QString& text);
 QString NormaliseTable(const QString& text, const TableLimits& limits);
 
+// NormaliseTable, saying also whether the text came back unchanged because its
+// table is beyond limits (and not because it holds no usable table).
+struct NormalisedTable {
+    QString text;
+    bool beyondLimits = false;
+};
+NormalisedTable normaliseTableChecked(const QString& text, const TableLimits& limits = {});
+
 // Raw content of the n-th "<td" cell (from 1) of a row text; empty when the row
 // has fewer cells or n < 1.
 QString RowCell(const QString& row, int n);

@@ -56,18 +56,23 @@ QString portalLink(const RunContext& run, const QString& link)
 QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase)
 {
     QString page;
-    RetryLoop(run, keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); });
+    if (!RetryLoop(run, keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); }))
+        run.counters().groupLost(PlanGroup::PlanPage);
     return page;
 }
 
 QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
 {
     QString printForm;
-    RetryLoop(run, keyPhrase, [&] {
+    const bool loaded = RetryLoop(run, keyPhrase, [&] {
         const QString text = run.PacedFetch(address, kPlanLogPrefix);
         savePrintFormCopy(run.settings().folder, copyValue, run.lastBody());
         printForm = text;
     });
+    if (loaded)
+        run.counters().printFormLoaded();
+    else
+        run.counters().groupLost(PlanGroup::PrintForm);
     return printForm;
 }
 
@@ -80,7 +85,7 @@ QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QS
         return QString();
     }
     QString card;
-    RetryLoop(run, keyPhrase, [&] {
+    const bool loaded = RetryLoop(run, keyPhrase, [&] {
         const bool customerKept = reuse(run, customerLink) != nullptr;
         LoadedPages::Page customer = customerKept ? reuseAnnounced(run, customerLink) : pacedFetched(run, customerLink);
         const QString cardLink = portalLink(
@@ -107,6 +112,8 @@ QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QS
         keep(run, customerLink, std::move(customer));
         keep(run, cardLink, std::move(cardPage));
     });
+    if (!loaded)
+        run.counters().groupLost(PlanGroup::Customer);
     return card;
 }
 

@@ -11,6 +11,7 @@
 #include "markup/uLib.h"
 #include "output/ValueForms.h"
 
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -166,20 +167,38 @@ void writePosition(RunContext& run, const PlanScheduleDetails& plan, const RowCe
     }
 }
 
+// Why a row is no position, or nullopt for a position.
+std::optional<PassedOver> passedOverAs(const RowCells& cells)
+{
+    if (cells.cell(1).contains(u"№"_s))
+        return PassedOver::Heading;
+    if (cells.cell(2).size() == 1)
+        return PassedOver::OneCharacter;
+    if (cells.allBlank())
+        return PassedOver::Empty;
+    return std::nullopt;
+}
+
 void writePositions(RunContext& run, const PlanScheduleDetails& plan, QString printForm)
 {
     dropTotalRow(printForm);
     const SubjectFilter filter(run.controls());
-    const QString table = markup::NormaliseTable(
+    const markup::NormalisedTable table = markup::normaliseTableChecked(
         markup::ExtractBetween(printForm, u"</table><br>"_s, u"</table><br>"_s, u"</table>"_s) + u"</table>"_s);
+    const QStringList rows = markup::tableRows(table.text);
+    run.counters().positionsTableRead(static_cast<int>(rows.size()), table.beyondLimits);
 
-    for (const QString& row : markup::tableRows(table)) {
+    for (const QString& row : rows) {
         const RowCells cells(row);
-        if (cells.cell(1).contains(u"№"_s) || cells.cell(2).size() == 1 || cells.allBlank())
-            continue;  // a heading, a numbering row or a row of empty cells
+        // A heading, a numbering row or a row of empty cells gives no line.
+        if (const std::optional<PassedOver> passedOver = passedOverAs(cells)) {
+            run.counters().rowPassedOver(*passedOver);
+            continue;
+        }
         const QString subject = cells.cell(5);
         if (!filter.passes(subject)) {
             run.AppendLog(u"Позиция с объектом закупки <"_s + subject + u"> отфильтрована"_s);
+            run.counters().positionFiltered();
             continue;
         }
         writePosition(run, plan, cells);
@@ -191,6 +210,7 @@ void writePositions(RunContext& run, const PlanScheduleDetails& plan, QString pr
 void ExtractPlanSchedule(RunContext& run, const QString& link, const QString& keyPhrase)
 {
     const QString planNumber = markup::ExtractBetween(link, u"plan-number="_s, QString(), QString());
+    run.counters().planNumber(planNumber);
     run.stepProgress();
 
     const QString planPage = fetchPlanPage(run, link, keyPhrase);

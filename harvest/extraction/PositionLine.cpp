@@ -28,6 +28,7 @@ void PositionLine::write(RunContext& run) const
     }
     table.WriteLastField(m_values[kColumns - 1]);
     run.setPositionsWritten();
+    run.counters().lineWritten(m_values);
 }
 
 }  // namespace harvest

@@ -127,16 +127,21 @@ void writePositions(RunContext& run, const PurchasePlanDetails& plan, const QStr
 {
     const QSet<QString> smallBusiness = SmallBusinessPositions(printForm);
     const SubjectFilter filter(run.controls());
-    const QString table = markup::NormaliseTable(
+    const markup::NormalisedTable table = markup::normaliseTableChecked(
         markup::ExtractBetween(printForm, u"</table><br><br>"_s, QString(), u"</table>"_s) + u"</table>"_s);
+    const QStringList rows = markup::tableRows(table.text);
+    run.counters().positionsTableRead(static_cast<int>(rows.size()), table.beyondLimits);
 
-    for (const QString& row : markup::tableRows(table)) {
+    for (const QString& row : rows) {
         const RowCells cells(row);
-        if (!cells.cell(3).contains(QLatin1Char('.')))
-            continue;  // a heading or a total
+        if (!cells.cell(3).contains(QLatin1Char('.'))) {
+            run.counters().rowPassedOver(PassedOver::Heading);  // a heading or a total
+            continue;
+        }
         const QString subject = cells.cell(4);
         if (!filter.passes(subject)) {
             run.AppendLog(u"Позиция с предметом договора <"_s + subject + u"> отфильтрована"_s);
+            run.counters().positionFiltered();
             continue;
         }
         purchaseLine(plan, cells, smallBusiness.contains(cells.cell(1).toCaseFolded())).write(run);
@@ -149,6 +154,7 @@ void ExtractPurchasePlan(RunContext& run, const QString& link, const QString& ke
 {
     const QString guid = markup::ExtractBetween(link, u"guid="_s, QString(), u"&"_s);
     const QString regNumber = markup::ExtractBetween(link, u"regNumber="_s, QString(), QString());
+    run.counters().planNumber(regNumber);
     run.stepProgress();
 
     const QString planPage = fetchPlanPage(run, link, keyPhrase);

@@ -6,6 +6,8 @@
 #include "harvest/run/HttpClient.h"
 #include "harvest/run/LogFile.h"
 #include "harvest/run/ProxyFile.h"
+#include "harvest/run/RunReportFile.h"
+#include "harvest/run/RunReview.h"
 #include "harvest/seam/Pacing.h"
 #include "harvest/seam/RunEvents.h"
 #include "harvest/search/RegistrySearch.h"
@@ -26,6 +28,22 @@ namespace {
 
 // The step of the pacing wait.
 constexpr std::chrono::milliseconds kWaitStep{100};
+
+QString endName(TScraper::End end)
+{
+    switch (end) {
+        case TScraper::End::Completed:
+            return u"completed"_s;
+        case TScraper::End::Stopped:
+            return u"stopped"_s;
+        case TScraper::End::Maintenance:
+            return u"maintenance"_s;
+        case TScraper::End::Failed:
+        case TScraper::End::NotEnded:
+            break;
+    }
+    return u"failed"_s;
+}
 
 QString logLine(const QString& text)
 {
@@ -143,6 +161,12 @@ long TScraper::connectionsMade() const
     return m_connections;
 }
 
+TScraper::Check TScraper::check() const
+{
+    std::lock_guard lock(m_endMutex);
+    return m_check;
+}
+
 bool TScraper::waitForEnd(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_endMutex);
@@ -173,6 +197,7 @@ void TScraper::publishEnd()
 
 void TScraper::run()
 {
+    m_started = QDateTime::currentDateTime();
     End end = End::Failed;
     try {
         end = Execute();
@@ -336,7 +361,9 @@ QString TScraper::resumeLine() const
 void TScraper::harvestKeyPhrase(int keyLine, const QString& keyPhrase)
 {
     m_planLinks.clear();
+    m_counters.beginKeyPhrase(keyLine, keyPhrase);
     searchKeyPhrase(*this, keyPhrase, m_planLinks);
+    m_counters.endSearch();
     if (m_journal)
         m_journal->recordSearched(keyLine, m_planLinks.links());
     if (!m_planLinks.isEmpty())
@@ -346,6 +373,7 @@ void TScraper::harvestKeyPhrase(int keyLine, const QString& keyPhrase)
     ShowProgress();
     walkPlans(keyLine, keyPhrase);
     AppendLog(u"Обход планов по ключевой фразе <"_s + keyPhrase + u"> завершён."_s);
+    m_counters.endKeyPhrase();
     if (m_journal)
         m_journal->recordKeyPhraseDone(keyLine);
 }
@@ -371,8 +399,11 @@ void TScraper::walkPlan(int keyLine, RunJournal::PlanKind kind, const QString& l
         return;
     }
     m_planLines = 0;
-    const PlanHandler& handler = kind == RunJournal::PlanKind::PurchasePlan ? m_purchasePlan : m_planSchedule;
+    const bool purchasePlan = kind == RunJournal::PlanKind::PurchasePlan;
+    const PlanHandler& handler = purchasePlan ? m_purchasePlan : m_planSchedule;
+    m_counters.beginPlan(purchasePlan ? PlanKind::PurchasePlan : PlanKind::PlanSchedule, link);
     handler(*this, link, keyPhrase);
+    m_counters.endPlan();
     // The plan is finished once its last line is written: on disk before the
     // journal says so.
     if (m_journal) {
@@ -394,6 +425,7 @@ void TScraper::cleanup(End& end)
             end = End::Failed;
     }
     recordEnd(end);
+    concludeRun(end);
     const long connections = localhttp ? localhttp->connectionsMade() : 0;
     {
         std::lock_guard lock(m_endMutex);
@@ -423,6 +455,50 @@ void TScraper::recordEnd(End& end)
             end = End::Failed;
     }
     m_journal.reset();
+}
+
+void TScraper::concludeRun(End end)
+{
+    Check check;
+    try {
+        const RunReview review = reviewRun(m_counters);
+        check.planWalkReached = m_counters.planWalkReached();
+        check.warnings = static_cast<int>(review.warnings.size());
+        check.dataMissing = review.dataMissing();
+        check.lines = m_counters.lines();
+        if (check.planWalkReached) {
+            for (const QString& line : summaryLines(m_counters, review))
+                AppendLog(line);
+        }
+
+        RunReportHeader header;
+        header.controls = m_controls;
+        header.portal = m_settings.portalBase;
+        header.tableFileName = m_table.fileName();
+        header.continuation = m_resume.has_value();
+        header.end = endName(end);
+        header.result = result;
+        header.started = m_started;
+        header.ended = QDateTime::currentDateTime();
+        const QString name = reportFileName(platform::signedTickCount());
+        const platform::Outcome<> written =
+            writeRunReport(m_settings.folder + name, runReportJson(header, m_counters, review));
+        if (written)
+            check.reportFile = name;
+        if (check.planWalkReached) {
+            if (written)
+                AppendLog(u"Отчет о сборе записан в "_s + name);
+            else
+                AppendLog(u"Не удалось записать отчет о сборе в файл "_s + m_settings.folder + name + u": "_s +
+                          written.error());
+        } else if (!written) {
+            qWarning("plan-harvester: the run report could not be written: %s", qUtf8Printable(written.error()));
+        }
+    } catch (...) {
+        reportUnreportable(platform::currentFailureMessage());
+    }
+    std::lock_guard lock(m_endMutex);
+    m_check = check;
 }
 
 void TScraper::reportRunFailure(const QString& message)
@@ -525,8 +601,16 @@ QString TScraper::PacedFetch(const QString& url, const QString& logPrefix)
 QString TScraper::FetchPage(const QString& url)
 {
     holdPoint();
+    m_counters.requestSent();
+    bool answered = false;
+    try {
+        answered = localhttp->get(url);
+    } catch (const platform::Failure&) {
+        m_counters.requestFailed();
+        throw;
+    }
     // Only abandon() cuts a request short: the run is closing, not failing.
-    if (!localhttp->get(url))
+    if (!answered)
         throw RunStopped{};
     holdPoint();
     return QString::fromUtf8(localhttp->body());
@@ -592,6 +676,11 @@ const RunSettings& TScraper::settings() const
 LoadedPages& TScraper::loadedPages()
 {
     return m_loadedPages;
+}
+
+RunCounters& TScraper::counters()
+{
+    return m_counters;
 }
 
 }  // namespace harvest

@@ -8,6 +8,7 @@
 #include "harvest/search/PlanLinks.h"
 #include "output/PositionsTable.h"
 
+#include <QDateTime>
 #include <QThread>
 
 #include <atomic>
@@ -91,6 +92,17 @@ public:
     // valid once the run has ended.
     long connectionsMade() const;
 
+    // How the run judged itself at its end (its summary and report file).
+    struct Check {
+        bool planWalkReached = false;  // the summary was logged
+        int warnings = 0;
+        bool dataMissing = false;  // requests failed for good: data asked for is missing
+        int lines = 0;             // position lines this run wrote
+        QString reportFile;        // the report's file name (in the run's folder); empty when not written
+    };
+    // Valid once the run has ended.
+    Check check() const;
+
 protected:
     void run() override;
 
@@ -106,6 +118,8 @@ private:
     void walkPlan(int keyLine, RunJournal::PlanKind kind, const QString& link, const QString& keyPhrase);
     void cleanup(End& end);
     void recordEnd(End& end);
+    // The summary in the log (when the run reached the plan walk) and the report file.
+    void concludeRun(End end);
     void reportRunFailure(const QString& message);
     void markEnded(End end);
     void publishEnd();
@@ -136,6 +150,7 @@ private:
     const ControlSnapshot& controls() const override;
     const RunSettings& settings() const override;
     LoadedPages& loadedPages() override;
+    RunCounters& counters() override;
     void pauseAfterFailure() override;
 
     // Fixed at creation.
@@ -163,6 +178,8 @@ private:
     std::optional<JournalState> m_resume;  // set for a continuation
     std::unique_ptr<RunJournal> m_journal;
     int m_planLines = 0;  // lines the plan being walked has written
+    RunCounters m_counters;
+    QDateTime m_started;
 
     // Pause and stop, shared with the front end's thread.
     mutable std::mutex m_gateMutex;
@@ -179,6 +196,7 @@ private:
     End m_end = End::NotEnded;
     QString m_result;
     long m_connections = 0;
+    Check m_check;
 };
 
 }  // namespace harvest

@@ -8,20 +8,24 @@ using namespace Qt::StringLiterals;
 
 namespace harvest {
 
-void RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block)
+bool RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block)
 {
     for (int attempt = 1; attempt <= kBlockAttempts; ++attempt) {
         try {
             block();
-            return;
+            return true;
         } catch (const platform::Failure& failure) {
             run.reportResult(u"ERROR "_s + keyPhrase + u": "_s + failure.message());
         }
+        run.counters().attemptFailed();
         run.pauseAfterFailure();
         // The pause is a wait: a stop during it ends the run at once.
         if (run.isTerminated())
             throw RunStopped{};
+        if (attempt < kBlockAttempts)
+            run.counters().retry();
     }
+    return false;
 }
 
 }  // namespace harvest

@@ -16,8 +16,10 @@ inline constexpr int kBlockAttempts = 11;
 // "ERROR " + keyPhrase + ": " + the failure's message and followed by the run's
 // pause after a failure; a stop seen after that pause ends the run
 // (RunStopped). After the last failed attempt the caller goes on with whatever
-// the block left. The run's own ends (RunStopped, PortalUnderMaintenance) and
-// anything that is not a platform::Failure pass through untouched.
-void RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block);
+// the block left; the result says whether an attempt completed. Failed attempts
+// and repeats are counted in the run's counters. The run's own ends
+// (RunStopped, PortalUnderMaintenance) and anything that is not a
+// platform::Failure pass through untouched.
+bool RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<void()>& block);
 
 }  // namespace harvest

@@ -2,6 +2,7 @@
 
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/LoadedPages.h"
+#include "harvest/seam/RunCounters.h"
 #include "harvest/seam/RunSettings.h"
 
 #include <QByteArray>
@@ -47,6 +48,10 @@ public:
 
     // The customer pages and cards loaded so far in this run, for reuse.
     virtual LoadedPages& loadedPages() = 0;
+
+    // The run's counters, which the search and the extractions feed with what
+    // they find (the run itself counts the requests).
+    virtual RunCounters& counters() = 0;
 
     // Whether the run has been asked to stop.
     virtual bool isTerminated() const = 0;

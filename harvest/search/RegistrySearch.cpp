@@ -48,6 +48,7 @@ private:
             return;
         }
         m_failures = 0;
+        m_run.counters().resultPageLoaded();
         readPage(page);
     }
 
@@ -60,14 +61,19 @@ private:
         m_run.reportResult(u"ERROR "_s + m_key + u": "_s + failure.message());
         // A failed first page leaves no next page: the search ends here. A later
         // page is requested again, after a pause, a bounded number of times.
-        if (m_nextPage.isEmpty())
+        if (m_nextPage.isEmpty()) {
+            m_run.counters().searchPageLost(u"1"_s);
             return;
+        }
         ++m_failures;
         m_run.pauseAfterFailure();
         if (m_failures >= kPageAttempts) {
             m_run.AppendLog(m_key + u": страница "_s + m_nextPage + u" не загрузилась за "_s +
                             QString::number(kPageAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
+            m_run.counters().searchPageLost(m_nextPage);
             m_nextPage.clear();
+        } else {
+            m_run.counters().retry();
         }
     }
 
@@ -85,8 +91,10 @@ private:
             case ResultCount::Kind::NoCountText:
                 break;
             case ResultCount::Kind::Count:
-                if (m_url.contains(u"pageNumber=1&"_s))
+                if (m_url.contains(u"pageNumber=1&"_s)) {
                     m_run.AppendLog(m_key + u": нашлось "_s + count.text + u" записей"_s);
+                    m_run.counters().searchReported(count.text);
+                }
                 rest = collectLinks(page);
                 break;
         }
@@ -96,10 +104,14 @@ private:
     QString collectLinks(const QString& page)
     {
         EntryLinks entries = cutEntryLinks(page, m_base);
+        int repeats = 0;
         for (const QString& link : std::as_const(entries.links)) {
-            if (!m_links.add(link))
+            if (!m_links.add(link)) {
                 m_run.AppendLog(u"Повтор плана "_s + link);
+                ++repeats;
+            }
         }
+        m_run.counters().entriesListed(entries.blocks, static_cast<int>(entries.links.size()) - repeats, repeats);
         m_run.AppendLog(u"На данный момент найдено планов: "_s + QString::number(m_links.size()));
         return std::move(entries.rest);
     }

@@ -77,6 +77,7 @@ EntryLinks cutEntryLinks(const QString& page, const QString& portalBase)
         next = page.indexOf(kEntryMarker, p + 1);
         const qsizetype blockEnd = next < 0 ? page.size() : next;
         offset = p + kCutIntoMarker;
+        ++out.blocks;
         if (std::optional<QString> link = blockLink(QStringView(page).mid(p, blockEnd - p), portalBase))
             out.links.append(*link);
         // An occurrence that began inside the cut part is gone with it.

@@ -32,6 +32,7 @@ ResultCount readResultCount(const QString& page);
 struct EntryLinks {
     QStringList links;
     QString rest;
+    int blocks = 0;  // entry blocks cut, with a link or without
 };
 
 EntryLinks cutEntryLinks(const QString& page, const QString& portalBase);

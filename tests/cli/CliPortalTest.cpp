@@ -310,4 +310,96 @@ TEST_F(CliPortal, DemoHarvestWorkbookIsTheSameUnderEveryLocale)
     }
 }
 
+// ---- Exit statuses of runs that check themselves ------------------------------------
+
+struct StatusCase {
+    const char* name;
+    QString faultKind;  // empty: the plain demo harvest
+    QString faultParams;
+    int plain;         // exit status without --strict
+    int strict;        // and with it
+    QString begins;    // the summary line on standard error
+    QString warnings;  // its count of warnings
+};
+
+class CliSelfCheck : public CliPortal, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(CliSelfCheck, ExitStatusWithAndWithoutStrict)
+{
+    const StatusCase& c = GetParam();
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "--strict" : "plain");
+        m_portal->reset();
+        if (!c.faultKind.isEmpty())
+            m_portal->addFault(c.faultKind, c.faultParams);
+        const QString out = m_out.file(strict ? u"strict"_s : u"plain"_s);
+        QStringList arguments = {u"--dir"_s, out, u"--no-workbook"_s, kDemoKey};
+        if (strict)
+            arguments.prepend(u"--strict"_s);
+        CliRunner cli = Runner();
+        EXPECT_EQ(cli.run(arguments), strict ? c.strict : c.plain)
+            << cli.out().toStdString() << cli.err().toStdString();
+        // The run completed however it exits; standard error ends with its summary.
+        EXPECT_EQ(MessagesAfter(cli.out(), u"Сбор данных завершен"_s).size(), 1);
+        const QStringList reports = testsupport::filesIn(out, u"report-*.json"_s);
+        ASSERT_EQ(reports.size(), 1);
+        const QString err = cli.err();
+        EXPECT_TRUE(err.startsWith(u"plan-harvester-cli: "_s + c.begins)) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.warnings)) << err.toStdString();
+        EXPECT_TRUE(
+            err.endsWith(u"; report "_s + QDir::toNativeSeparators(QDir(out).filePath(reports.first())) + u"\n"_s))
+            << err.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliSelfCheck,
+    testing::Values(StatusCase{"DemoHarvest", {}, {}, 0, 0, u"completed: "_s, u" lines, no warnings;"_s},
+                    // Cards without their labels: a warning per plan, no data lost.
+                    StatusCase{"CardsWithoutMarkers", u"no-markers"_s, u"path=/epz/organization/view/card.html"_s, 0, 4,
+                               u"completed: "_s, u" lines, 4 warnings (see the log);"_s},
+                    // The first purchase plan's print form fails eleven times: its lines are lost.
+                    StatusCase{"PrintFormFailingElevenTimes", u"fail"_s,
+                               u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s, 4, 4,
+                               u"completed, data missing: "_s, u" lines, 1 warning (see the log);"_s}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliPortal, PrintFormFailingElevenTimesIsNamedInTheSummary)
+{
+    m_portal->addFault(u"fail"_s, u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s);
+    CliRunner cli = Runner();
+    ASSERT_EQ(cli.run({u"--dir"_s, Out(), u"--no-workbook"_s, kDemoKey}), 4) << cli.err().toStdString();
+    // The plan whose print form failed: the first print-form request's guid.
+    QString guid;
+    for (const testsupport::PortalRequest& request : m_portal->requests()) {
+        if (request.status == 503) {
+            guid = request.target.mid(request.target.indexOf(u"guid="_s) + 5);
+            break;
+        }
+    }
+    ASSERT_FALSE(guid.isEmpty());
+    // Its number is the regNumber of its link, which the request log of its
+    // plan page shows.
+    QString number;
+    for (const testsupport::PortalRequest& request : m_portal->requests()) {
+        if (request.target.contains(u"common-info.html?guid="_s + guid + u"&regNumber="_s)) {
+            number = request.target.mid(request.target.indexOf(u"regNumber="_s) + 10);
+            break;
+        }
+    }
+    ASSERT_FALSE(number.isEmpty());
+    const QStringList warnings = MessagesAfter(cli.out(), u"Предупреждение: "_s);
+    EXPECT_EQ(warnings, QStringList{u"план "_s + number +
+                                    u": не загрузились за 11 попыток: печатная форма; не хватает всех позиций плана"_s})
+        << cli.out().toStdString();
+    EXPECT_EQ(MessagesAfter(cli.out(), u"Проверка сбора: "_s),
+              QStringList{u"данные собраны не полностью, предупреждений: 1"_s});
+    EXPECT_TRUE(cli.err().startsWith(u"plan-harvester-cli: completed, data missing: "_s)) << cli.err().toStdString();
+    // The table holds no line of that plan.
+    const QStringList tables = OutFiles(u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    for (const QStringList& row : ReadTable(m_out.file(tables.first())).rows)
+        EXPECT_NE(row.value(2), number);
+}
+
 }  // namespace

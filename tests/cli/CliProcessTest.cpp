@@ -208,7 +208,9 @@ TEST_F(CliStop, SecondCtrlCEndsAtOnce)
 
 // ---- The output folder, quiet, the key files ----------------------------------------
 
-// The run's requests fail at once here: the portal drops every connection.
+// The run's requests fail at once here: the portal drops every connection. The
+// search's first page fails for good, so a run completes with data missing
+// (exit status 4).
 class CliQuickRun : public CliProcess {
 protected:
     void SetUp() override
@@ -231,15 +233,19 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
     const QString dir = Work(u"nested/out"_s);
     ASSERT_TRUE(QDir().mkpath(Work(u"proxyonly"_s)));
     CliRunner cli = Runner();
-    EXPECT_EQ(cli.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << cli.err().toStdString();
+    EXPECT_EQ(cli.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 4) << cli.err().toStdString();
     EXPECT_EQ(MessagesAfter(cli.out(), kCompleted).size(), 1) << cli.out().toStdString();
     const QStringList tables = testsupport::filesIn(dir, u"data*.csv"_s);
     ASSERT_EQ(tables.size(), 1);
     EXPECT_EQ(MessagesAfter(cli.out(), u"Данные будут записываться в файл "_s),
               QStringList{QDir(dir).filePath(tables.first())});
     EXPECT_EQ(testsupport::filesIn(dir, u"log-*.txt"_s), MessagesAfter(cli.out(), kSavedLog));
-    // Standard error is no terminal here: no progress bar.
-    EXPECT_EQ(cli.err(), QString());
+    // Standard error is no terminal here: no progress bar, only the summary line.
+    EXPECT_FALSE(cli.err().contains(u'\r')) << cli.err().toStdString();
+    EXPECT_EQ(cli.err().count(u'\n'), 1) << cli.err().toStdString();
+    EXPECT_TRUE(cli.err().startsWith(
+        u"plan-harvester-cli: completed, data missing: 0 lines, 1 warning (see the log); report "_s))
+        << cli.err().toStdString();
     // Nothing was written anywhere else.
     EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"data*"_s).isEmpty());
     EXPECT_TRUE(testsupport::filesIn(m_work.path(), u"log-*"_s).isEmpty());
@@ -248,7 +254,7 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
     ASSERT_TRUE(
         WriteFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.serverPort())));
     CliRunner proxied = Runner();
-    EXPECT_EQ(proxied.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 0) << proxied.err().toStdString();
+    EXPECT_EQ(proxied.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 4) << proxied.err().toStdString();
     EXPECT_EQ(MessagesAfter(proxied.out(), u"Используем прокси "_s),
               QStringList{u"127.0.0.1:%1"_s.arg(m_closer.serverPort())});
 }
@@ -256,8 +262,9 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
 TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
 {
     CliRunner cli = Runner();
-    EXPECT_EQ(cli.run({u"-q"_s, u"--dir"_s, Work(u"out"_s), kDemoKey}), 0) << cli.err().toStdString();
+    EXPECT_EQ(cli.run({u"-q"_s, u"--dir"_s, Work(u"out"_s), kDemoKey}), 4) << cli.err().toStdString();
     EXPECT_EQ(cli.out(), QString());
+    EXPECT_EQ(cli.err(), QString());
     const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
     const QString logText = platform::fromSystemCodePage(testsupport::readFile(Work(u"out/"_s + logs.first())));
@@ -271,7 +278,7 @@ TEST_F(CliQuickRun, ClosedStandardOutputDoesNotEndTheRun)
     ASSERT_TRUE(cli.start({u"--dir"_s, Work(u"out"_s), kDemoKey, u"second"_s, u"third"_s}));
     ASSERT_TRUE(cli.finish());
     EXPECT_TRUE(cli.exitedNormally());
-    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.exitCode(), 4);
     // The run went to its end and saved its log.
     const QStringList logs = testsupport::filesIn(Work(u"out"_s), u"log-*.txt"_s);
     ASSERT_EQ(logs.size(), 1);
@@ -330,13 +337,18 @@ TEST_F(CliQuickRun, ProgressBarWithTheWindowsHintOnATerminal)
         },
         static_cast<int>(CliRunner::kGenerous.count())));
     terminal.drain();
-    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.exitCode(), 4);
     const QString bar = terminal.text();
     // One key phrase: the bar starts at 0 of 1, then the phrase advances it.
     EXPECT_TRUE(bar.contains(u"[------------------------------] 0 из 1, осталось 1\x1b[K"_s)) << bar.toStdString();
     EXPECT_TRUE(bar.contains(u"[##############################] 1 из 1, осталось 0\x1b[K"_s)) << bar.toStdString();
-    // The bar is taken off at the end, and the log lines went to standard output.
-    EXPECT_TRUE(bar.endsWith(u"\r\x1b[K"_s)) << bar.toStdString();
+    // The bar is taken off at the end, the summary line follows it, and the
+    // log lines went to standard output.
+    const qsizetype off = bar.lastIndexOf(u"\r\x1b[K"_s);
+    ASSERT_GE(off, 0) << bar.toStdString();
+    const QString after = bar.mid(off + 4);
+    EXPECT_TRUE(after.startsWith(u"plan-harvester-cli: completed, data missing: 0 lines"_s)) << bar.toStdString();
+    EXPECT_EQ(after.trimmed().count(u'\n'), 0) << bar.toStdString();
     EXPECT_EQ(MessagesAfter(cli.out(), kCompleted).size(), 1);
     EXPECT_FALSE(bar.contains(kCompleted));
 }
@@ -374,7 +386,7 @@ TEST_P(CliKeyFile, PhrasesFollowTheArgumentsInOrder)
 {
     ASSERT_TRUE(WriteFile(Work(u"keys.txt"_s), GetParam().bytes));
     CliRunner cli = Runner();
-    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"out"_s), u"--keys"_s, Work(u"keys.txt"_s), kDemoKey, u""_s}), 0)
+    EXPECT_EQ(cli.run({u"--dir"_s, Work(u"out"_s), u"--keys"_s, Work(u"keys.txt"_s), kDemoKey, u""_s}), 4)
         << cli.err().toStdString();
     const QString out = cli.out();
     // Searched in order: the arguments, then the file; blank lines passed over;

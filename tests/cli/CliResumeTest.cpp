@@ -15,6 +15,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 
 #include <csignal>
 #include <map>
@@ -161,6 +165,28 @@ TEST_F(CliResume, MaintenancePartWayThenResumedGivesTheUninterruptedTable)
     EXPECT_EQ(LinesHolding(out, u"Ключевая фраза <7530000048> обработана до остановки, пропускаем"_s).size(), 1);
     // The completed run makes the workbook of the whole table.
     EXPECT_EQ(testsupport::filesIn(folder.path(), u"data*.xlsx"_s).size(), 1);
+
+    // Each run's report counts what that run did: the interrupted one its
+    // first key phrase, the continuation the second and the third; together the
+    // table's lines.
+    const QStringList reports = testsupport::filesIn(folder.path(), u"report-*.json"_s);
+    ASSERT_EQ(reports.size(), 2);
+    QMap<QString, QJsonObject> byEnd;
+    for (const QString& name : reports) {
+        const QJsonObject report = QJsonDocument::fromJson(testsupport::readFile(folder.file(name))).object();
+        byEnd.insert(report[u"end"_s].toString(), report);
+    }
+    ASSERT_EQ(byEnd.keys(), (QStringList{u"completed"_s, u"maintenance"_s}));
+    const QJsonObject first = byEnd.value(u"maintenance"_s);
+    const QJsonObject second = byEnd.value(u"completed"_s);
+    EXPECT_FALSE(first[u"inputs"_s][u"continuation"_s].toBool());
+    EXPECT_TRUE(second[u"inputs"_s][u"continuation"_s].toBool());
+    const QJsonArray secondKeys = second[u"keyPhrases"_s].toArray();
+    ASSERT_EQ(secondKeys.size(), 2);
+    EXPECT_EQ(secondKeys.at(0)[u"keyPhrase"_s].toString(), kKeys.at(1));
+    EXPECT_EQ(secondKeys.at(1)[u"keyPhrase"_s].toString(), kKeys.at(2));
+    EXPECT_EQ(secondKeys.at(0)[u"line"_s].toInt(), 2);
+    EXPECT_EQ(first[u"lines"_s].toInt() + second[u"lines"_s].toInt(), expected.count('\n') - 1);
 }
 
 TEST_F(CliResume, StoppedThenResumedGivesTheUninterruptedTable)

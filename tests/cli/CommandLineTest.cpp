@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       o.quiet = true;
                   })},
         ParseCase{"LongQuiet", {u"--quiet"_s}, Expected([](Options& o) { o.quiet = true; })},
+        ParseCase{"Strict", {u"--strict"_s, u"a"_s}, Expected([](Options& o) {
+                      o.strict = true;
+                      o.keyPhrases = {u"a"_s};
+                  })},
         ParseCase{"DoubleDashEndsOptions", {u"a"_s, u"--"_s, u"--keys"_s, u"-x"_s, u"--"_s}, Expected([](Options& o) {
                       o.keyPhrases = {u"a"_s, u"--keys"_s, u"-x"_s, u"--"_s};
                   })},
@@ -191,8 +195,18 @@ TEST(CommandLine, HelpNamesEveryOption)
     const QString help = cli::helpText();
     for (const char* option : {"--keys FILE", "--subjects FILE", "--no-structured", "--no-unstructured", "--no-44fz",
                                "--no-223fz", "--years FROM-TO", "--interval SECONDS", "--dir DIR", "--no-workbook",
-                               "--no-open", "-q, --quiet", "-h, --help", "--version"}) {
+                               "--no-open", "-q, --quiet", "--strict", "-h, --help", "--version"}) {
         EXPECT_TRUE(help.contains(QLatin1StringView(option))) << option;
+    }
+}
+
+TEST(CommandLine, HelpListsEveryExitStatus)
+{
+    const QString help = cli::helpText();
+    const QString statuses = help.mid(help.indexOf(u"Exit status:"_s));
+    for (const char* status : {"0 completed", "1 failed", "2 wrong usage", "3 portal under maintenance",
+                               "4 completed but data is missing", "130 stopped"}) {
+        EXPECT_TRUE(statuses.simplified().contains(QLatin1StringView(status))) << status;
     }
 }
 

@@ -254,6 +254,22 @@ TEST(PortalFaultsTest, HugeColspanLandsInThePositionsTable)
     EXPECT_EQ(form.count(u"2147483647"_s), 1);
 }
 
+TEST(PortalFaultsTest, HideEntryHidesTheLastEntryBlockOfAResultPage)
+{
+    DemoPortal portal;
+    const QString marker = u"<div class=\"search-registry-entry-block"_s;
+    const QString plain = fetchText(portal, Search);
+    portal.addFault(u"hide-entry"_s, u"path=/epz/orderplan/search/"_s);
+    const QString hidden = fetchText(portal, Search);
+    ASSERT_GE(plain.count(marker), 2);
+    EXPECT_EQ(hidden.count(marker), plain.count(marker) - 1);
+    EXPECT_EQ(hidden.count(u"search-registry-entry-hidden"_s), 1);
+    // The last block is the hidden one, and the count still counts it.
+    EXPECT_GT(hidden.indexOf(u"search-registry-entry-hidden"_s), hidden.lastIndexOf(marker));
+    EXPECT_EQ(markup::ExtractBetween(hidden, u"search-results__total\">"_s, {}, u"<"_s),
+              markup::ExtractBetween(plain, u"search-results__total\">"_s, {}, u"<"_s));
+}
+
 TEST(PortalFaultsTest, ClientCertificateRequiredRejectsAClientWithoutOne)
 {
     DemoPortal portal;

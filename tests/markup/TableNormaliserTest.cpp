@@ -208,6 +208,19 @@ TEST_P(TableLimitTest, BeyondALimitTheTextComesBackUnchanged)
         EXPECT_TRUE(result.startsWith(u"<table border=\"1\">"_s)) << result.toStdString();
     else
         EXPECT_EQ(result, c.input);
+    // The checked form says why the text came back unchanged.
+    const markup::NormalisedTable checked = markup::normaliseTableChecked(c.input, c.limits);
+    EXPECT_EQ(checked.text, result);
+    EXPECT_EQ(checked.beyondLimits, !c.rewritten);
+}
+
+TEST(NormaliseTableLimits, TextWithoutATableIsNotBeyondLimits)
+{
+    for (const QString& text : {QString(), u"<p>no table</p>"_s, u"<table></table>"_s}) {
+        const markup::NormalisedTable checked = markup::normaliseTableChecked(text, TableLimits{1, 1, 1});
+        EXPECT_EQ(checked.text, text);
+        EXPECT_FALSE(checked.beyondLimits) << text.toStdString();
+    }
 }
 
 const QString kThreeByTwo = u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></table>"_s;

@@ -28,6 +28,7 @@
 //   redirect hops=N             N redirects before the page
 //   cut after=B                 close the connection after B body bytes (default: half)
 //   bad-utf8, no-markers, open-tr, huge-colspan   change the page's markup
+//   hide-entry                  the last entry block of a result page is hidden from the tool
 //   client-cert                 the TLS handshake requires a client certificate
 // Answers of fail, maintenance and cut close their connection (the next request
 // makes a new one); every other answer keeps it open for reuse.

@@ -86,6 +86,7 @@ public:
     const harvest::ControlSnapshot& controls() const override { return m_controls; }
     const harvest::RunSettings& settings() const override { return m_settings; }
     harvest::LoadedPages& loadedPages() override { return m_loadedPages; }
+    harvest::RunCounters& counters() override { return m_counters; }
     bool isTerminated() const override { return m_terminated; }
     void pauseAfterFailure() override;
 
@@ -98,6 +99,7 @@ private:
     harvest::ControlSnapshot m_controls;
     output::PositionsTable m_table;
     harvest::LoadedPages m_loadedPages;
+    harvest::RunCounters m_counters;
     std::deque<Response> m_script;
     QHash<QString, QByteArray> m_pages;
     QHash<QString, int> m_failures;

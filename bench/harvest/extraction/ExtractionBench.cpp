@@ -50,6 +50,7 @@ public:
     const harvest::ControlSnapshot& controls() const override { return m_controls; }
     const harvest::RunSettings& settings() const override { return m_settings; }
     harvest::LoadedPages& loadedPages() override { return m_loadedPages; }
+    harvest::RunCounters& counters() override { return m_counters; }
     bool isTerminated() const override { return false; }
     void pauseAfterFailure() override {}
 
@@ -57,6 +58,7 @@ private:
     harvest::RunSettings m_settings;
     harvest::ControlSnapshot m_controls;
     harvest::LoadedPages m_loadedPages;
+    harvest::RunCounters m_counters;
     output::PositionsTable m_table;
     QHash<QString, QByteArray> m_pages;
     QByteArray m_body;

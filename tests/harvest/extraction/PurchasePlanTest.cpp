@@ -223,4 +223,77 @@ TEST_F(PurchasePlanTest, PlanPageFailingElevenTimesLeavesItsValuesEmpty)
     EXPECT_TRUE(table.contains(u"\"Запрос котировок\";\"Нет\";\"\";\"\";\"\";\"\";\"\";\"223-ФЗ\";"_s.toUtf8()));
 }
 
+// ---- What the run counts of a plan ------------------------------------------
+
+class PurchasePlanCountsTest : public PurchasePlanTest {
+protected:
+    const harvest::PlanCounts& extract()
+    {
+        run().counters().beginKeyPhrase(0, kKeyPhrase);
+        run().counters().endSearch();
+        run().counters().beginPlan(harvest::PlanKind::PurchasePlan, kLink);
+        harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+        run().counters().endPlan();
+        return run().counters().keyPhrases().front().plans.front();
+    }
+};
+
+TEST_F(PurchasePlanCountsTest, CountsTheTableItsRowsAndItsLines)
+{
+    const harvest::PlanCounts& plan = extract();
+    EXPECT_EQ(plan.number, u"2210001"_s);
+    EXPECT_EQ(plan.printForm, harvest::PlanCounts::PrintForm::Loaded);
+    EXPECT_TRUE(plan.lostGroups.empty());
+    // The heading row, the section row, five positions and the total row.
+    EXPECT_TRUE(plan.positionsTable);
+    EXPECT_FALSE(plan.tooBigToNormalise);
+    EXPECT_EQ(plan.tableRows, 8);
+    EXPECT_EQ(plan.headingRows, 3);
+    EXPECT_EQ(plan.lines, 5);
+    EXPECT_EQ(plan.filteredOut, 0);
+    // Columns 7 and 21 are never filled for a purchase plan; position 4 has no price.
+    std::array<int, harvest::PlanCounts::kColumns> empty{};
+    empty[6] = 5;
+    empty[10] = 1;
+    empty[20] = 5;
+    EXPECT_EQ(plan.emptyColumns, empty);
+}
+
+TEST_F(PurchasePlanCountsTest, CountsPositionsLeftOutByTheFilter)
+{
+    run().controls().filterKeys2 = true;
+    run().controls().subjectLines = {u"Услуги"_s};
+    const harvest::PlanCounts& plan = extract();
+    EXPECT_EQ(plan.filteredOut, 3);
+    EXPECT_EQ(plan.lines, 2);
+}
+
+TEST_F(PurchasePlanCountsTest, ATableBeyondTheNormalisersLimitsIsCountedAsTooBig)
+{
+    // 4002 rows of a table 1000 columns wide: more places than the normaliser
+    // fills. The rows are read as they stand; none holds a classification code.
+    QByteArray form =
+        "<html><body><table><tr><td>x</td></tr></table><br><br><table>\r\n"
+        "<tr><td colspan=\"1000\">Раздел</td></tr>\r\n";
+    for (int i = 0; i < 4001; ++i)
+        form += "<tr><td>a</td><td>b</td><td>c</td></tr>\r\n";
+    form += "</table></body></html>";
+    run().serve(kPrintForm, form);
+    const harvest::PlanCounts& plan = extract();
+    EXPECT_TRUE(plan.tooBigToNormalise);
+    EXPECT_EQ(plan.tableRows, 4002);
+    EXPECT_EQ(plan.headingRows, 4002);
+    EXPECT_EQ(plan.lines, 0);
+}
+
+TEST_F(PurchasePlanCountsTest, ACardFailingElevenTimesIsALostGroup)
+{
+    run().failTimes(kCustomer, 11);
+    const harvest::PlanCounts& plan = extract();
+    EXPECT_EQ(plan.lostGroups, std::vector<harvest::PlanGroup>{harvest::PlanGroup::Customer});
+    EXPECT_EQ(plan.failedAttempts, 11);
+    EXPECT_EQ(plan.lines, 5);
+    EXPECT_EQ(plan.emptyColumns[18], 5);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,13 +71,15 @@ QList<PortalRequest> searchRequests(const QList<PortalRequest>& all)
 }
 
 // The log without the lines whose text varies with the machine: the client
-// certificate line, the request lines, the table's file name and the log file's.
+// certificate line, the request lines, the table's file name, the report
+// file's and the log file's.
 QStringList steadyLines(const QStringList& log)
 {
     QStringList out;
     for (const QString& line : log) {
         if (line.contains(u"сертификат"_s) || line.startsWith(u"Загружаем"_s) ||
             line.startsWith(u"Данные будут записываться в файл "_s) ||
+            line.startsWith(u"Отчет о сборе записан в report-"_s) ||
             line.startsWith(u"Работа завершена, лог записан в "_s))
             continue;
         out.append(line);
@@ -169,6 +172,11 @@ TEST_F(PortalRunTest, WalksThreePagesAndCollectsEachPlanOnce)
         u"Начинаем обходить список планов"_s,
         u"Обход планов по ключевой фразе <zzdup> завершён."_s,
         u"Сбор данных завершен"_s,
+        // The summary: five records reported and listed, three plans collected;
+        // the recording handlers write no line.
+        u"Итог по ключевой фразе <zzdup>: поиск сообщил записей: 5, собрано планов: 3, планов со строками: 0, "
+        u"строк позиций: 0"_s,
+        u"Проверка сбора: предупреждений нет"_s,
     };
     EXPECT_EQ(steadyLines(out.log), expected);
 
@@ -339,7 +347,11 @@ TEST_F(PortalRunTest, RetryLoopGivesUpAfterElevenAttemptsAndTheRunGoesOn)
     EXPECT_TRUE(returned);
     const QStringList log = steadyLines(out.log);
     EXPECT_EQ(log.count(u"Ошибка: ERROR zzone: Boom"_s), 11);
-    EXPECT_EQ(log.last(), u"Сбор данных завершен"_s);
+    // The run completed; its summary follows.
+    const qsizetype completed = log.indexOf(u"Сбор данных завершен"_s);
+    ASSERT_GE(completed, 0);
+    EXPECT_TRUE(log.value(completed + 1).startsWith(u"Итог по ключевой фразе <zzone>"_s))
+        << log.join(u"\n"_s).toStdString();
     QList<PortalRequest> plans;
     for (const PortalRequest& r : portal->requests())
         if (r.target.startsWith(u"/epz/orderplan/purchase-plan/card/"_s))

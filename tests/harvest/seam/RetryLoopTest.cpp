@@ -38,11 +38,18 @@ class RetryLoopTest : public testing::TestWithParam<RetryCase> {};
 TEST_P(RetryLoopTest, ReportsAndPausesAfterEachFailedAttempt)
 {
     testsupport::FakeRun run;
+    run.counters().beginKeyPhrase(0, kKey);
+    run.counters().endSearch();
+    run.counters().beginPlan(harvest::PlanKind::PurchasePlan, u"link"_s);
     Block block{GetParam().failures};
-    harvest::RetryLoop(run, kKey, [&] { block(); });
+    const bool completed = harvest::RetryLoop(run, kKey, [&] { block(); });
 
     EXPECT_EQ(block.attempts, GetParam().attempts);
     EXPECT_EQ(run.pauses(), GetParam().pauses);
+    EXPECT_EQ(completed, GetParam().failures < harvest::kBlockAttempts);
+    // Failed attempts are counted for the plan; each one but the eleventh is retried.
+    EXPECT_EQ(run.counters().keyPhrases().front().plans.front().failedAttempts, GetParam().pauses);
+    EXPECT_EQ(run.counters().retries(), std::min(GetParam().pauses, harvest::kBlockAttempts - 1));
     // Every failed attempt is one error line with the key phrase as it stands.
     const QStringList expected(GetParam().pauses, u"Ошибка: ERROR  7530000048: Service Unavailable"_s);
     EXPECT_EQ(run.log(), expected);

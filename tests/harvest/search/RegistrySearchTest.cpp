@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -197,6 +198,47 @@ TEST(PlanLinksTest, IgnoresLetterCaseAndKeepsFirstOrder)
     links.clear();
     EXPECT_TRUE(links.isEmpty());
     EXPECT_TRUE(links.add(u"https://p.test/other"_s));
+}
+
+// The run's counters: the count of the first page, every entry block of the
+// pages loaded (repeats and blocks without a link included), the links
+// collected, the repeats, and a later page given up on.
+TEST_F(RegistrySearchTest, CountsPagesEntriesLinksAndRepeats)
+{
+    const QString noLink =
+        u"<div class=\"search-registry-entry-block\"><div class=\"registry-entry__header-mid__number\">№</div></div>"_s;
+    QString second = resultPage(u"6"_s, {u"/epz/b?plan-number=7"_s}, u"3"_s);
+    second.replace(u"<ul class=\"pages\">"_s, noLink + u"<ul class=\"pages\">"_s);
+    std::deque<FakeRun::Response> script = {
+        FakeRun::page(resultPage(u"6"_s, {u"/epz/a?guid=A"_s, u"/epz/b?plan-number=7"_s, u"/epz/A?GUID=a"_s}, u"2"_s)),
+        FakeRun::page(second),
+    };
+    for (int i = 0; i < harvest::kPageAttempts; ++i)
+        script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
+    run.setScript(script);
+    run.counters().beginKeyPhrase(0, kKey);
+    search();
+    run.counters().endSearch();
+
+    const harvest::KeyPhraseCounts& k = run.counters().keyPhrases().front();
+    EXPECT_EQ(k.reportedText, u"6"_s);
+    EXPECT_EQ(k.reported, 6);
+    EXPECT_EQ(k.pagesLoaded, 2);
+    EXPECT_EQ(k.entryBlocks, 5);
+    EXPECT_EQ(k.planLinks, 2);
+    EXPECT_EQ(k.repeats, 2);
+    EXPECT_EQ(k.lostPages, QStringList{u"3"_s});
+    // Page 3 was tried eleven times: ten of them again.
+    EXPECT_EQ(run.counters().retries(), harvest::kPageAttempts - 1);
+}
+
+TEST_F(RegistrySearchTest, AFailedFirstPageIsALostPage)
+{
+    run.setScript({FakeRun::fail(u"Not Found"_s, 404)});
+    run.counters().beginKeyPhrase(0, kKey);
+    search();
+    EXPECT_EQ(run.counters().keyPhrases().front().lostPages, QStringList{u"1"_s});
+    EXPECT_EQ(run.counters().keyPhrases().front().pagesLoaded, 0);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace harvest {
+
+// The two plan kinds the plan walk hands to an extraction.
+enum class PlanKind { PurchasePlan, PlanSchedule };
+
+// The request groups of one plan.
+enum class PlanGroup { PlanPage, PrintForm, Customer };
+
+// Why a row of a positions table gave no line.
+enum class PassedOver { Heading, OneCharacter, Empty };
+
+// What the run counted of one plan it walked.
+struct PlanCounts {
+    static constexpr int kColumns = 24;
+
+    PlanKind kind = PlanKind::PurchasePlan;
+    QString link;
+    QString number;  // the plan's registry or plan number, as its link gives it
+
+    int requests = 0;                   // requests sent (a page reused from earlier plans sends none)
+    int failedRequests = 0;             // requests that failed
+    int failedAttempts = 0;             // failed attempts of its request blocks
+    std::vector<PlanGroup> lostGroups;  // blocks that failed every attempt, in order
+
+    enum class PrintForm { NotRequested, Loaded, Lost };
+    PrintForm printForm = PrintForm::NotRequested;
+    bool tableRead = false;       // the print form's positions table was looked for
+    bool positionsTable = false;  // ... and held at least one row
+    bool tooBigToNormalise = false;
+    int tableRows = 0;
+
+    int headingRows = 0;                       // rows passed over as headings, totals or column numbers
+    int oneCharacterRows = 0;                  // plan-schedule rows whose position cell is one character
+    int emptyRows = 0;                         // rows of empty cells
+    int filteredOut = 0;                       // positions the subject filter left out
+    int lines = 0;                             // lines written
+    std::array<int, kColumns> emptyColumns{};  // per column (index = column - 1): lines that left it empty
+
+    bool finished = false;  // the extraction returned (not ended by a stop or a failure)
+
+    bool lost(PlanGroup group) const;
+};
+
+// What the run counted of one key phrase.
+struct KeyPhraseCounts {
+    int keyLine = 0;  // index of its line in the key list
+    QString keyPhrase;
+
+    QString reportedText;            // the count the first result page gave, as written
+    std::optional<qint64> reported;  // ... as a number, when it reads as one
+    int pagesLoaded = 0;
+    int entryBlocks = 0;  // every entry block of the pages loaded, repeats and blocks without a link included
+    int planLinks = 0;    // unique plan links collected
+    int repeats = 0;
+    int requests = 0;  // requests of the search
+    int failedRequests = 0;
+    QStringList lostPages;  // result pages given up on ("1" for the first)
+    bool searchFinished = false;
+    bool walkFinished = false;
+
+    std::vector<PlanCounts> plans;  // in the order walked
+
+    int lines() const;
+    int plansWithLines() const;
+};
+
+// The counters of a harvest run: per key phrase and per plan. The run opens and
+// closes the key phrases and plans and counts the requests; the registry search
+// and the extractions report what they find through the hooks below, which
+// count for the key phrase or plan open at the time (and count nothing when
+// none is open).
+class RunCounters {
+public:
+    // ---- Scope, kept by the run ----
+    void beginKeyPhrase(int keyLine, const QString& keyPhrase);
+    void endSearch();
+    void beginPlan(PlanKind kind, const QString& link);
+    void endPlan();
+    void endKeyPhrase();
+
+    // ---- Requests, counted by the run ----
+    void requestSent();
+    void requestFailed();
+    // A failed request block or result page that is tried again.
+    void retry();
+
+    // ---- The registry search ----
+    void searchReported(const QString& countText);
+    void resultPageLoaded();
+    void entriesListed(int blocks, int collected, int repeats);
+    // A result page the search gave up on: its plans are not collected.
+    void searchPageLost(const QString& pageNumber);
+
+    // ---- The plan extractions ----
+    void planNumber(const QString& number);
+    void attemptFailed();
+    void groupLost(PlanGroup group);
+    void printFormLoaded();
+    void positionsTableRead(int rows, bool tooBigToNormalise);
+    void rowPassedOver(PassedOver reason);
+    void positionFiltered();
+    // A line written, with the values of columns 1 to 24.
+    void lineWritten(const std::array<QString, PlanCounts::kColumns>& values);
+
+    // ---- Reading ----
+    const std::vector<KeyPhraseCounts>& keyPhrases() const { return m_keyPhrases; }
+    bool planWalkReached() const { return m_planWalkReached; }
+    int requests() const { return m_requests; }
+    int failedRequests() const { return m_failedRequests; }
+    int retries() const { return m_retries; }
+    int lines() const;
+
+private:
+    KeyPhraseCounts* keyPhrase();
+    PlanCounts* plan();
+
+    std::vector<KeyPhraseCounts> m_keyPhrases;
+    bool m_keyPhraseOpen = false;
+    bool m_planOpen = false;
+    bool m_planWalkReached = false;
+    int m_requests = 0;
+    int m_failedRequests = 0;
+    int m_retries = 0;
+};
+
+}  // namespace harvest
