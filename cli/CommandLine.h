@@ -32,6 +32,8 @@ struct Options {
     bool openWorkbook = true;   // --no-open
     bool quiet = false;         // -q, --quiet
     QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
+    QString compareTable;       // --compare OLD: compare the new table with that earlier table
+    QString compareTo;          // --to NEW: compare OLD with this table instead of harvesting
     // The options given, by name ("--years"), in the order given: what
     // --resume checks against the interrupted run. Bookkeeping of the parse,
     // not a value of the options, so two parses that give the same values
