@@ -43,6 +43,21 @@ QStringView trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// Where the next '";"' begins at or after from; -1 when none does. Looks for
+// the quotes alone, which is much faster than a search for the three
+// characters: most of a line holds no quote.
+qsizetype nextJoint(QStringView body, qsizetype from)
+{
+    for (;;) {
+        const qsizetype quote = body.indexOf(u'"', from);
+        if (quote < 0 || quote + 2 >= body.size())
+            return -1;
+        if (body[quote + 1] == u';' && body[quote + 2] == u'"')
+            return quote;
+        from = quote + 1;
+    }
+}
+
 QString displayPath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -107,7 +122,10 @@ private:
     void add(const QString& line)
     {
         const auto index = static_cast<qsizetype>(m_lines.size());
+        // A copy of its own, exactly as long as the line: the reader keeps
+        // its string (and its spare room) for the next line.
         m_lines.push_back(line);
+        m_lines.back().squeeze();
         m_next.push_back(-1);
         m_paired.push_back(false);
         Chain& chain = m_chains[positionIdentity(splitTableLine(line))];
@@ -136,7 +154,7 @@ TableLineFields splitTableLine(QStringView line)
     TableLineFields fields;
     qsizetype from = 0;
     for (size_t i = 0; i + 1 < fields.size(); ++i) {
-        const qsizetype joint = body.indexOf(kFieldJoint, from);
+        const qsizetype joint = nextJoint(body, from);
         if (joint < 0) {
             fields[i] = body.sliced(from);
             from = body.size();
