@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/TableLineReader.h"
-
+#include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,18 +31,29 @@ QList<int> changedColumns(const TableLineFields& before, const TableLineFields& 
 
 // Reads a positions table line by line after checking that it is one: its
 // first line must be the header of the 24 column titles (quoted, joined by
-// semicolons; a byte-order mark before it is optional). Blank lines are passed
-// over. Raises platform::Failure with a message that names the file when it
-// cannot be opened or read, or is not a positions table.
+// semicolons; a byte-order mark before it is optional). Lines end at CR, LF or
+// CR LF; blank lines are passed over. Raises platform::Failure with a message
+// that names the file when it cannot be opened or read, or is not a positions
+// table.
 class PositionsTableReader {
 public:
     explicit PositionsTableReader(const QString& path);
 
-    // The next position line; false at the end of the file.
-    bool readLine(QString& line);
+    // The next position line as the file holds it (UTF-8, without its line
+    // end); false at the end of the file.
+    bool readLine(QByteArray& line);
 
 private:
-    TableLineReader m_lines;
+    void checkHeader();
+    bool fill();
+    bool readAnyLine(QByteArray& line);
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atStart = true;
+    // The last line ended with CR: an LF right after it belongs to that line end.
+    bool m_skipLineFeed = false;
 };
 
 // How many lines of the new table were added or changed, how many of the old
@@ -67,8 +78,9 @@ using ChangeSink = std::function<void(LineChange change, const QString& line, co
 // Compares the old and the new positions table. Lines of the same identity are
 // paired in file order (the first old line of an identity with the first new
 // one, and so on); a paired line is changed when any column but the key phrase
-// differs, trimmed. The old table is indexed in memory (its lines and a hash of
-// identities), the new one read once: the sink hears of added and changed lines
+// differs, trimmed. The tables are compared as the UTF-8 bytes they hold (a
+// malformed sequence counts as itself). The old table is indexed in memory
+// (its lines and a hash of identities), the new one read once: the sink hears of added and changed lines
 // in the new table's order, then of removed lines in the old table's order.
 // Raises platform::Failure when either table cannot be read or is not a
 // positions table.
