@@ -267,7 +267,36 @@ TEST_P(TableComparisonReading, ReadsTablesWithAndWithoutByteOrderMark)
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TableComparisonReading,
                          ::testing::Values(Encoding{true, true, "\r\n"}, Encoding{false, false, "\r\n"},
-                                           Encoding{true, false, "\r\n"}, Encoding{false, true, "\n"}));
+                                           Encoding{true, false, "\r\n"}, Encoding{false, true, "\n"},
+                                           Encoding{true, true, "\r"}));
+
+// Tables far longer than one read of the file: lines that cross from one read
+// into the next, and a CR LF split between two reads, are read whole.
+TEST(TableComparisonReading, LinesAcrossReadsAreReadWhole)
+{
+    testsupport::TempFolder folder;
+    QStringList oldLines = {workbook_test::HeaderLine()};
+    QStringList newLines = {workbook_test::HeaderLine()};
+    constexpr int kLines = 2000;  // about 1 MB
+    for (int i = 1; i <= kLines; ++i) {
+        const QString position = QString::number(i);
+        oldLines.append(Position(kPlan, position, u"26.20.11.110"_s));
+        newLines.append(Position(kPlan, position, u"26.20.11.110"_s, kPlanSchedule,
+                                 {{5, u"Поставка бумаги"_s + QString(i % 7, u' ')}}));
+    }
+    newLines[kLines / 2] =
+        Position(kPlan, QString::number(kLines / 2), u"26.20.11.110"_s, kPlanSchedule, {{11, u"1,00"_s}});
+    workbook_test::WriteTable(folder.file(u"old.csv"_s), oldLines);
+    workbook_test::WriteTable(folder.file(u"new.csv"_s), newLines, u"\n"_s, false);
+    QStringList heard;
+    const output::ComparisonCounts counts =
+        output::compareTables(folder.file(u"old.csv"_s), folder.file(u"new.csv"_s),
+                              [&heard](output::LineChange change, const QString& line, const QList<int>& columns) {
+                                  heard.append(Heard(change, line, columns));
+                              });
+    EXPECT_EQ(counts, (output::ComparisonCounts{0, 0, 1, kLines - 1}));
+    EXPECT_EQ(heard, QStringList{u"изменена 202699990000021001 1000 26.20.11.110 11"_s});
+}
 
 // Files that are no positions table, or cannot be read, fail with a message
 // that names the file.
