@@ -131,7 +131,7 @@ ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath
 QString compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
                             const LogSink& log)
 {
-    const QString name = changesFileName(platform::signedTickCount());
+    QString name = changesFileName(platform::signedTickCount());
     const QDir dir(folder);
     const ComparisonCounts counts = writeChangesFile(oldPath, dir.filePath(tableFileName), dir.filePath(name));
     log(u"Сравнение с таблицей %1: добавлено %2, удалено %3, изменено %4, без изменений %5; изменения записаны в "

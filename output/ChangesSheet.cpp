@@ -57,7 +57,7 @@ void convertChangesLine(const QString& line, ChangesRow& values, ChangesFills& f
         values[i + kLeadingColumns] = row[i];
     if (fills[0] == CellFill::Changed) {
         for (const int column : columnsOfText(titles))
-            fills[static_cast<size_t>(column - 1 + kLeadingColumns)] = CellFill::Changed;
+            fills[static_cast<size_t>(column) - 1 + kLeadingColumns] = CellFill::Changed;
     }
 }
 
