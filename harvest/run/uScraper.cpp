@@ -298,7 +298,8 @@ void TScraper::harvestKeyPhrases()
         harvestKeyPhrase(keyLine, line);
     }
 
-    // The run completed: said first, then the table closed and the workbook made.
+    // The run completed: said first, then the table closed, compared with an
+    // earlier table when asked, and the workbook made.
     reportResult(u"ok"_s);
     m_table.ClosePositionsTable();
     const output::LogSink log = [this](const QString& message) { AppendLog(message); };
