@@ -73,7 +73,33 @@ constexpr OptionSpec kOptions[] = {
     {QLatin1StringView("--quiet"), Kind::Flag},         {QLatin1StringView("-h"), Kind::Flag},
     {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
     {QLatin1StringView("--resume"), Kind::Value},       {QLatin1StringView("--strict"), Kind::Flag},
+    {QLatin1StringView("--compare"), Kind::Value},      {QLatin1StringView("--to"), Kind::Value},
 };
+
+// What a comparison of two tables (--to) cannot be given with: the options of a harvest.
+constexpr QLatin1StringView kHarvestOptions[] = {
+    QLatin1StringView("--keys"),    QLatin1StringView("--subjects"),        QLatin1StringView("--no-structured"),
+    QLatin1StringView("--no-44fz"), QLatin1StringView("--no-unstructured"), QLatin1StringView("--no-223fz"),
+    QLatin1StringView("--years"),   QLatin1StringView("--interval"),        QLatin1StringView("--dir"),
+    QLatin1StringView("--resume"),  QLatin1StringView("--strict"),
+};
+
+// --to compares two tables without a harvest: it needs --compare and takes no
+// key phrases and no option of a harvest.
+platform::Outcome<> checkComparisonOnly(const Options& options)
+{
+    if (options.compareTo.isEmpty())
+        return {};
+    if (options.compareTable.isEmpty())
+        return platform::failed(u"--to needs --compare OLD: the table to compare with"_s);
+    if (!options.keyPhrases.isEmpty())
+        return platform::failed(u"--to compares two tables without harvesting: no key phrases are taken"_s);
+    for (const QLatin1StringView name : kHarvestOptions) {
+        if (options.given.names.contains(name))
+            return platform::failed(u"--to compares two tables without harvesting: "_s + name + u" is not taken"_s);
+    }
+    return {};
+}
 
 const OptionSpec* findOption(QStringView name)
 {
@@ -126,6 +152,10 @@ platform::Outcome<> applyValue(QStringView name, const QString& value, Options& 
         options.folder = value;
     else if (name == u"--resume")
         options.resumeTable = value;
+    else if (name == u"--compare")
+        options.compareTable = value;
+    else if (name == u"--to")
+        options.compareTo = value;
     return {};
 }
 
@@ -176,6 +206,9 @@ platform::Outcome<Options> parseCommandLine(const QStringList& arguments, int cu
         if (!applied)
             return platform::failed(applied.error());
     }
+    const platform::Outcome<> comparison = checkComparisonOnly(options);
+    if (!comparison)
+        return platform::failed(comparison.error());
     return options;
 }
 
@@ -210,6 +243,10 @@ Options:
                        of an earlier run) where it stopped, with that run's key
                        phrases, subject words and filters; its folder is the
                        output folder; --interval may set another pause
+  --compare OLD        after the harvest, compare its table with OLD (the
+                       "data<tick>.csv" of an earlier run): see Comparing below
+  --to NEW             with --compare OLD: compare OLD with the table NEW
+                       instead of harvesting (no key phrases, no harvest options)
   --no-workbook        write the table but make no .xlsx
   --no-open            make the .xlsx but do not open it
   -q, --quiet          no log lines on standard output, and no summary line
@@ -230,6 +267,20 @@ that was stopped, killed or ended by the portal or the network can be
 continued with --resume: the table is cut back to the last plan finished and
 written on, and together the two runs give the table of one uninterrupted run.
 
+Comparing: a position line is the same position in both tables when its plan
+kind, plan number, position and product code are the same (lines that share
+them are paired in file order). The changes go to "changes-<tick>.csv" beside
+the new table, in the table's format with two leading columns: "Изменение"
+("добавлена", "удалена" or "изменена") and "Изменённые столбцы" (for a changed
+line, the titles of the columns whose values differ, joined by "; "; the key
+phrase column is not compared); then the line of the new table (added, changed)
+or of the old one (removed). The log gets one line with the counts. The run's
+workbook gets a second sheet "Изменения" with the same rows, changed cells
+marked in yellow, the first cell of added lines green and of removed lines red.
+With --to the workbook is "changes-<tick>.xlsx": the table NEW on its first
+sheet, "Изменения" on its second (--no-workbook, --no-open apply). A completed
+harvest is compared even when it wrote no line; a stopped or failed one is not.
+
 The TLS client certificate "01cert.pem" and its key "01key.pem" are read from
 the current folder.
 
@@ -248,7 +299,8 @@ requests that failed for good, a table too big to normalise). Every run writes
 it ended.
 
 Exit status: 0 completed, 1 failed, 2 wrong usage (or a run that --resume
-cannot continue), 3 portal under maintenance, 4 completed but data is missing
+cannot continue, or a table of --compare or --to that cannot be read or is not
+a positions table), 3 portal under maintenance, 4 completed but data is missing
 (requests failed for good; with --strict also: completed with warnings),
 130 stopped.
 )"_s;

@@ -33,6 +33,8 @@ struct Options {
     bool quiet = false;         // -q, --quiet
     bool strict = false;        // --strict: a completed run with warnings exits with 4
     QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
+    QString compareTable;       // --compare OLD: compare the new table with that earlier table
+    QString compareTo;          // --to NEW: compare OLD with this table instead of harvesting
     // The options given, by name ("--years"), in the order given: what
     // --resume checks against the interrupted run. Bookkeeping of the parse,
     // not a value of the options, so two parses that give the same values

@@ -2,6 +2,7 @@
 // schedulers. See HelpText() for the command line.
 
 #include "cli/CommandLine.h"
+#include "cli/CompareRun.h"
 #include "cli/ExitStatus.h"
 #include "cli/KeyList.h"
 #include "cli/ResumeRun.h"
@@ -93,7 +94,8 @@ QString summaryLine(harvest::TScraper::End end, const harvest::TScraper::Check& 
 // end is learnt through the run's own wait (standard primitives), not through
 // an event loop.
 int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSettings& settings,
-               const cli::Options& options, const std::optional<harvest::JournalState>& resume)
+               const cli::Options& options, const std::optional<harvest::JournalState>& resume,
+               const harvest::TScraper::TableStep& tableStep)
 {
     cli::TerminalFrontEnd frontEnd(stdout, platform::isTerminal(stderr) ? stderr : nullptr);
     frontEnd.setQuiet(options.quiet);
@@ -108,6 +110,7 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     run.setFreeOnTerminate(false);
     if (resume)
         run.continueFrom(*resume);
+    run.setTableStep(tableStep);
 
     run.start();
     while (!run.waitForEnd(kStopPoll)) {
@@ -149,6 +152,15 @@ int main(int argc, char* argv[])
             break;
     }
 
+    // --compare OLD --to NEW compares two tables and harvests nothing.
+    if (!options.compareTo.isEmpty())
+        return cli::compareTables(options, stdout, stderr);
+    const platform::Outcome<harvest::TScraper::TableStep> comparison = cli::harvestComparison(options);
+    if (!comparison) {
+        print(stderr, kProgram + u": "_s + comparison.error() + u"\n"_s);
+        return cli::kUsage;
+    }
+
     harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
@@ -160,7 +172,7 @@ int main(int argc, char* argv[])
             return cli::kUsage;
         }
         settings.folder = resume.value().folder;
-        return runHarvest(resume.value().controls, settings, options, resume.value().state);
+        return runHarvest(resume.value().controls, settings, options, resume.value().state, comparison.value());
     }
 
     const platform::Outcome<harvest::ControlSnapshot> controls = cli::runSnapshot(options);
@@ -171,5 +183,5 @@ int main(int argc, char* argv[])
         return usageFailure(harvest::emptyKeyListMessage());
 
     settings.folder = outputFolder(options.folder);
-    return runHarvest(controls.value(), settings, options, std::nullopt);
+    return runHarvest(controls.value(), settings, options, std::nullopt, comparison.value());
 }

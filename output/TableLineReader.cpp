@@ -43,7 +43,9 @@ bool TableLineReader::fill()
 
 bool TableLineReader::readLine(QString& line)
 {
-    line.clear();
+    // Emptied, not released: a caller that reads into the same string again
+    // reuses its memory.
+    line.resize(0);
     bool haveLine = false;
     for (;;) {
         if (m_pos >= m_buffer.size() && !fill())

@@ -1,5 +1,6 @@
 #include "output/WorkbookExport.h"
 
+#include "output/ChangesSheet.h"
 #include "output/TableLineReader.h"
 #include "output/XlsxWorkbook.h"
 #include "platform/Failure.h"
@@ -13,12 +14,6 @@ namespace output {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Columns formatted as text, so that numbers such as registry numbers and
-// taxpayer numbers keep their digits as written.
-constexpr int kTextColumns[] = {1, 3, 4, 6, 8, 19, 21};
-constexpr int kPriceColumn = 11;
-constexpr double kPriceColumnWidth = 27;
 
 // A row write fails for a value the format cannot hold (too long), a row past
 // the end of the sheet, or a lack of memory. Only the last may pass on a later
@@ -54,19 +49,26 @@ QString workbookFileName(const QString& tableFileName)
 void exportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
                               const WorkbookOpener& opener)
 {
-    const QString workbookName = workbookFileName(tableFileName);
+    exportWorkbookFrom(folder, WorkbookSources{tableFileName, {}, {}}, log, opener);
+}
+
+void exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, const LogSink& log,
+                        const WorkbookOpener& opener)
+{
+    const QString workbookName =
+        sources.workbookFileName.isEmpty() ? workbookFileName(sources.tableFileName) : sources.workbookFileName;
     log(u"Запускаем формирование файла Excel "_s + workbookName);
 
     const QDir dir(folder);
     const QString workbookPath = dir.filePath(workbookName);
     XlsxWorkbook workbook(workbookPath);
-    for (const int column : kTextColumns)
+    for (const int column : kWorkbookTextColumns)
         workbook.setTextColumn(column);
-    workbook.setColumnWidth(kPriceColumn, kPriceColumnWidth);
+    workbook.setColumnWidth(kWorkbookPriceColumn, kWorkbookPriceColumnWidth);
     // Rows are streamed to disk, so the frozen header is set before them.
     workbook.freezeTopRow();
 
-    TableLineReader table(dir.filePath(tableFileName));
+    TableLineReader table(dir.filePath(sources.tableFileName));
     const QString decimalSeparator = tableDecimalSeparator();
     QString line;
     qint64 lineNumber = 0;
@@ -74,6 +76,8 @@ void exportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
         ++lineNumber;
         writeTableLine(workbook, lineNumber, convertTableLine(line, decimalSeparator));
     }
+    if (!sources.changesFileName.isEmpty())
+        writeChangesSheet(workbook, dir.filePath(sources.changesFileName));
     workbook.save();
 
     // Without an opener (tests, a headless run asked not to open) nothing is
@@ -88,8 +92,13 @@ void exportWorkbookWithOpener(const QString& folder, const QString& tableFileNam
 
 void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell)
 {
-    exportWorkbookWithOpener(folder, tableFileName, log,
-                             openWithShell ? WorkbookOpener(platform::openWithShell) : WorkbookOpener());
+    ExportWorkbook(folder, WorkbookSources{tableFileName, {}, {}}, log, openWithShell);
+}
+
+void ExportWorkbook(const QString& folder, const WorkbookSources& sources, const LogSink& log, bool openWithShell)
+{
+    exportWorkbookFrom(folder, sources, log,
+                       openWithShell ? WorkbookOpener(platform::openWithShell) : WorkbookOpener());
 }
 
 }  // namespace output

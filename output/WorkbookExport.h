@@ -30,4 +30,19 @@ void ExportWorkbook(const QString& folder, const QString& tableFileName, const L
 void exportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
                               const WorkbookOpener& opener);
 
+// What a workbook is made of; the files lie in one folder.
+struct WorkbookSources {
+    // The positions table: the first sheet.
+    QString tableFileName;
+    // A changes file (ChangesFile.h) for a second sheet "Изменения"; empty: none.
+    QString changesFileName;
+    // The workbook's name; empty: workbookFileName(tableFileName).
+    QString workbookFileName;
+};
+
+// As the two above, for a workbook made of sources.
+void ExportWorkbook(const QString& folder, const WorkbookSources& sources, const LogSink& log, bool openWithShell);
+void exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, const LogSink& log,
+                        const WorkbookOpener& opener);
+
 }  // namespace output

@@ -11,6 +11,13 @@ namespace output {
 // Columns of a worksheet row, one per column of the positions table.
 constexpr int kColumnCount = 24;
 
+// Columns formatted as text, so that numbers such as registry numbers and
+// taxpayer numbers keep their digits as written.
+inline constexpr std::array<int, 7> kWorkbookTextColumns = {1, 3, 4, 6, 8, 19, 21};
+// The price column and its width.
+inline constexpr int kWorkbookPriceColumn = 11;
+inline constexpr double kWorkbookPriceColumnWidth = 27;
+
 // One worksheet row made from one line of the positions table: each element a
 // QString or a double (columns 9 and 11 where they parse).
 using WorkbookRow = std::array<QVariant, kColumnCount>;

@@ -67,8 +67,30 @@ QString causeOf(lxw_error error)
 
 void checkColumn(int column)
 {
-    if (column < 1 || column > kColumnCount)
-        throw platform::Failure(u"Столбец %1 книги Excel вне столбцов с 1 по %2"_s.arg(column).arg(kColumnCount));
+    if (column < 1 || column > XlsxWorkbook::kMaxColumns)
+        throw platform::Failure(
+            u"Столбец %1 книги Excel вне столбцов с 1 по %2"_s.arg(column).arg(XlsxWorkbook::kMaxColumns));
+}
+
+// The background colours of the fills, as RGB: green for an added line, red
+// for a removed one, yellow for a changed value.
+lxw_color_t fillColour(CellFill fill)
+{
+    switch (fill) {
+        case CellFill::Added:
+            return 0xC6EFCE;
+        case CellFill::Removed:
+            return 0xFFC7CE;
+        case CellFill::Changed:
+        case CellFill::None:
+            break;
+    }
+    return 0xFFEB9C;
+}
+
+size_t fillIndex(CellFill fill)
+{
+    return static_cast<size_t>(fill);
 }
 
 // One call into libxlsxwriter, made while the object lives. The library prints
@@ -120,15 +142,52 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     if (!m_workbook)
         throw platform::Failure(u"Не удалось создать книгу Excel %1%2"_s.arg(displayPath(m_path), call.messages()));
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
-    m_textFormat = workbook_add_format(m_workbook);
-    if (!m_sheet || !m_textFormat) {
+    for (const CellFill fill : {CellFill::None, CellFill::Added, CellFill::Removed, CellFill::Changed}) {
+        for (const bool text : {false, true})
+            m_formats[fillIndex(fill)][text ? 1 : 0] = newFormat(text, fill);
+    }
+    m_textFormat = m_formats[fillIndex(CellFill::None)][1];
+    if (!m_sheet || !m_textFormat || !m_formats[fillIndex(CellFill::Changed)][1]) {
         const QString messages = call.messages();
         discard();
         throw platform::Failure(
             u"Не удалось создать книгу Excel %1: не удалось добавить лист (временная папка %2)%3"_s.arg(
                 displayPath(m_path), displayPath(QDir::tempPath()), messages));
     }
-    format_set_num_format(m_textFormat, "@");
+}
+
+lxw_format* XlsxWorkbook::newFormat(bool text, CellFill fill)
+{
+    // The plain format without a fill is the library's default: no format.
+    if (!text && fill == CellFill::None)
+        return nullptr;
+    lxw_format* format = workbook_add_format(m_workbook);
+    if (!format)
+        return nullptr;
+    if (text)
+        format_set_num_format(format, "@");
+    if (fill != CellFill::None) {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, fillColour(fill));
+    }
+    return format;
+}
+
+lxw_format* XlsxWorkbook::formatFor(int column, CellFill fill) const
+{
+    return m_formats[fillIndex(fill)][m_textColumns[static_cast<size_t>(column - 1)] ? 1 : 0];
+}
+
+void XlsxWorkbook::addSheet(const QString& name)
+{
+    const QByteArray sheetName = name.toUtf8();
+    LibraryCall call;
+    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, sheetName.constData());
+    if (!sheet)
+        throw platform::Failure(
+            u"Не удалось добавить лист \"%1\" в книгу Excel %2%3"_s.arg(name, displayPath(m_path), call.messages()));
+    m_sheet = sheet;
+    m_textColumns = {};
 }
 
 XlsxWorkbook::~XlsxWorkbook()
@@ -144,6 +203,7 @@ void XlsxWorkbook::discard()
         m_workbook = nullptr;
         m_sheet = nullptr;
         m_textFormat = nullptr;
+        m_formats = {};
     }
     QFile::remove(m_partPath);
 }
@@ -157,14 +217,14 @@ void XlsxWorkbook::setTextColumn(int column)
     if (error != LXW_NO_ERROR)
         throw platform::Failure(u"Не удалось задать текстовый формат столбцу %1 книги Excel: %2%3"_s.arg(
             QString::number(column), causeOf(error), call.messages()));
-    m_textColumns[column - 1] = true;
+    m_textColumns[static_cast<size_t>(column - 1)] = true;
 }
 
 void XlsxWorkbook::setColumnWidth(int column, double width)
 {
     checkColumn(column);
     const auto index = static_cast<lxw_col_t>(column - 1);
-    lxw_format* format = m_textColumns[column - 1] ? m_textFormat : nullptr;
+    lxw_format* format = m_textColumns[static_cast<size_t>(column - 1)] ? m_textFormat : nullptr;
     LibraryCall call;
     const lxw_error error = worksheet_set_column(m_sheet, index, index, width, format);
     if (error != LXW_NO_ERROR)
@@ -179,25 +239,41 @@ void XlsxWorkbook::freezeTopRow()
 
 platform::Outcome<> XlsxWorkbook::writeRow(qint64 row, const WorkbookRow& values)
 {
+    return writeCells(row, values);
+}
+
+platform::Outcome<> XlsxWorkbook::writeCells(qint64 row, std::span<const QVariant> values,
+                                             std::span<const CellFill> fills)
+{
     if (row < 1 || row > kMaxRows)
         return platform::failed(u"лист вмещает только строки с 1 по %1"_s.arg(kMaxRows));
+    if (values.size() > static_cast<size_t>(kMaxColumns))
+        return platform::failed(u"в строке больше %1 столбцов"_s.arg(kMaxColumns));
     // A row's cells print nothing on standard error but an allocation failure,
     // so they are written without a capture (which would cost a temporary file
     // a row); the numbers of the row before are printed now, the C way.
     const platform::CNumericScope numbers;
     const auto rowIndex = static_cast<lxw_row_t>(row - 1);
-    for (int column = 1; column <= kColumnCount; ++column) {
-        const QVariant& value = values[static_cast<size_t>(column - 1)];
-        const auto columnIndex = static_cast<lxw_col_t>(column - 1);
+    for (size_t index = 0; index < values.size(); ++index) {
+        const QVariant& value = values[index];
+        const int column = static_cast<int>(index) + 1;
+        const auto columnIndex = static_cast<lxw_col_t>(index);
+        const CellFill fill = index < fills.size() ? fills[index] : CellFill::None;
         lxw_error error = LXW_NO_ERROR;
         if (value.typeId() == QMetaType::Double) {
-            error = worksheet_write_number(m_sheet, rowIndex, columnIndex, value.toDouble(), nullptr);
+            lxw_format* format = fill == CellFill::None ? nullptr : m_formats[fillIndex(fill)][0];
+            error = worksheet_write_number(m_sheet, rowIndex, columnIndex, value.toDouble(), format);
         } else {
             const QString text = value.toString();
-            if (text.isEmpty())
-                continue;
-            lxw_format* format = m_textColumns[column - 1] ? m_textFormat : nullptr;
-            error = worksheet_write_string(m_sheet, rowIndex, columnIndex, text.toUtf8().constData(), format);
+            lxw_format* format = formatFor(column, fill);
+            if (text.isEmpty()) {
+                // An empty cell is written only to show its fill.
+                if (fill == CellFill::None)
+                    continue;
+                error = worksheet_write_blank(m_sheet, rowIndex, columnIndex, format);
+            } else {
+                error = worksheet_write_string(m_sheet, rowIndex, columnIndex, text.toUtf8().constData(), format);
+            }
         }
         if (error != LXW_NO_ERROR)
             return platform::failed(u"столбец %1: %2"_s.arg(QString::number(column), causeOf(error)));
@@ -211,6 +287,7 @@ void XlsxWorkbook::save()
     m_workbook = nullptr;
     m_sheet = nullptr;
     m_textFormat = nullptr;
+    m_formats = {};
     lxw_error error = LXW_NO_ERROR;
     QString messages;
     {

@@ -99,6 +99,11 @@ void TScraper::setPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedul
     m_planSchedule = std::move(planSchedule);
 }
 
+void TScraper::setTableStep(TableStep step)
+{
+    m_tableStep = std::move(step);
+}
+
 // ---- Pause and stop (called from the front end's thread) --------------------
 
 void TScraper::hold()
@@ -318,13 +323,15 @@ void TScraper::harvestKeyPhrases()
         harvestKeyPhrase(keyLine, line);
     }
 
-    // The run completed: said first, then the table closed and the workbook made.
+    // The run completed: said first, then the table closed, compared with an
+    // earlier table when asked, and the workbook made.
     reportResult(u"ok"_s);
     m_table.ClosePositionsTable();
+    const output::LogSink log = [this](const QString& message) { AppendLog(message); };
+    const QString changesFileName = m_tableStep ? m_tableStep(m_settings.folder, m_table.fileName(), log) : QString();
     if (PositionsWritten && m_settings.makeWorkbook) {
-        output::ExportWorkbook(
-            m_settings.folder, m_table.fileName(), [this](const QString& message) { AppendLog(message); },
-            m_settings.openWorkbook);
+        output::ExportWorkbook(m_settings.folder, output::WorkbookSources{m_table.fileName(), changesFileName, {}}, log,
+                               m_settings.openWorkbook);
     }
 }
 

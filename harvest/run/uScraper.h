@@ -88,6 +88,16 @@ public:
     // Replaces the plan walk's handlers; call before start().
     void setPlanHandlers(PlanHandler purchasePlan, PlanHandler planSchedule);
 
+    // A step of a completed run after its table is closed and before its
+    // workbook is made (a comparison with an earlier table): given the run's
+    // folder, the table's file name and the run's log, it returns the name of
+    // a changes file in that folder for the workbook's second sheet, or an
+    // empty text. A failure it raises ends the run as failed, without a
+    // workbook. Call before start().
+    using TableStep =
+        std::function<QString(const QString& folder, const QString& tableFileName, const output::LogSink& log)>;
+    void setTableStep(TableStep step);
+
     // Connections the run's client opened (TLS handshakes with an https portal);
     // valid once the run has ended.
     long connectionsMade() const;
@@ -159,6 +169,7 @@ private:
     RunFrontEnd& m_frontEnd;
     PlanHandler m_purchasePlan;
     PlanHandler m_planSchedule;
+    TableStep m_tableStep;
 
     // The run's fields; used on the run's thread only (and by the reports,
     // which run while the run waits).

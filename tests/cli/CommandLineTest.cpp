@@ -124,7 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HelpEndsTheParse", {u"--help"_s, u"--bogus"_s}, Expected([](Options& o) {
                       o.action = Options::Action::Help;
                   })},
-        ParseCase{"Version", {u"--version"_s}, Expected([](Options& o) { o.action = Options::Action::Version; })}),
+        ParseCase{"Version", {u"--version"_s}, Expected([](Options& o) { o.action = Options::Action::Version; })},
+        ParseCase{"CompareAfterTheHarvest", {u"--compare"_s, u"data1.csv"_s, u"a"_s}, Expected([](Options& o) {
+                      o.compareTable = u"data1.csv"_s;
+                      o.keyPhrases = {u"a"_s};
+                  })},
+        ParseCase{"CompareTwoTables",
+                  {u"--compare=old.csv"_s, u"--to"_s, u"new.csv"_s, u"--no-open"_s, u"-q"_s},
+                  Expected([](Options& o) {
+                      o.compareTable = u"old.csv"_s;
+                      o.compareTo = u"new.csv"_s;
+                      o.openWorkbook = false;
+                      o.quiet = true;
+                  })}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, DefaultYearsFollowTheCurrentYear)
@@ -187,15 +199,28 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"IntervalTooLarge", {u"--interval"_s, u"86401"_s}, kBadInterval.arg(u"86401"_s)},
         RejectCase{"IntervalHuge", {u"--interval"_s, u"99999999999"_s}, kBadInterval.arg(u"99999999999"_s)},
         RejectCase{"IntervalEmpty", {u"--interval="_s}, kBadInterval.arg(u""_s)},
-        RejectCase{"ErrorBeforeHelpWins", {u"--bogus"_s, u"--help"_s}, u"unknown option --bogus"_s}),
+        RejectCase{"ErrorBeforeHelpWins", {u"--bogus"_s, u"--help"_s}, u"unknown option --bogus"_s},
+        RejectCase{"EmptyCompareValue", {u"--compare="_s}, u"--compare: the value is empty"_s},
+        RejectCase{
+            "ToWithoutCompare", {u"--to"_s, u"new.csv"_s}, u"--to needs --compare OLD: the table to compare with"_s},
+        RejectCase{"ToWithKeyPhrases",
+                   {u"--compare"_s, u"old.csv"_s, u"--to"_s, u"new.csv"_s, u"7530000048"_s},
+                   u"--to compares two tables without harvesting: no key phrases are taken"_s},
+        RejectCase{"ToWithAHarvestOption",
+                   {u"--compare"_s, u"old.csv"_s, u"--to"_s, u"new.csv"_s, u"--dir"_s, u"out"_s},
+                   u"--to compares two tables without harvesting: --dir is not taken"_s},
+        RejectCase{"ToWithResume",
+                   {u"--resume"_s, u"data1.csv"_s, u"--compare"_s, u"old.csv"_s, u"--to"_s, u"new.csv"_s},
+                   u"--to compares two tables without harvesting: --resume is not taken"_s}),
     [](const ::testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const QString help = cli::helpText();
-    for (const char* option : {"--keys FILE", "--subjects FILE", "--no-structured", "--no-unstructured", "--no-44fz",
-                               "--no-223fz", "--years FROM-TO", "--interval SECONDS", "--dir DIR", "--no-workbook",
-                               "--no-open", "-q, --quiet", "--strict", "-h, --help", "--version"}) {
+    for (const char* option :
+         {"--keys FILE", "--subjects FILE", "--no-structured", "--no-unstructured", "--no-44fz", "--no-223fz",
+          "--years FROM-TO", "--interval SECONDS", "--dir DIR", "--no-workbook", "--no-open", "-q, --quiet", "--strict",
+          "-h, --help", "--version", "--compare OLD", "--to NEW"}) {
         EXPECT_TRUE(help.contains(QLatin1StringView(option))) << option;
     }
 }

@@ -85,12 +85,12 @@ Cell EmptyCell()
 
 Cell TextCell(const QString& value)
 {
-    return {Cell::Kind::Text, value, 0, {}};
+    return {Cell::Kind::Text, value, 0, {}, {}};
 }
 
 Cell NumberCell(double value)
 {
-    return {Cell::Kind::Number, {}, value, {}};
+    return {Cell::Kind::Number, {}, value, {}, {}};
 }
 
 bool IsTextColumn(int column)
@@ -167,6 +167,7 @@ Cell toCell(const QJsonObject& json)
     const QJsonValue value = json.value(u"value"_s);
     const QString type = json.value(u"type"_s).toString();
     cell.numberFormat = json.value(u"number_format"_s).toString();
+    cell.fill = json.value(u"fill"_s).toString();
     if (value.isNull() || value.isUndefined()) {
         cell.kind = Cell::Kind::Empty;
     } else if (type == u"s"_s && value.isString()) {
@@ -189,13 +190,18 @@ Cell toCell(const QJsonObject& json)
 
 ReadBack ReadWorkbook(const QString& path)
 {
+    return ReadWorkbook(path, 0);
+}
+
+ReadBack ReadWorkbook(const QString& path, int sheet)
+{
     ReadBack result;
     QProcess reader;
     // The tests pin locales that may not be installed; the JSON is UTF-8 whatever the locale.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PYTHONIOENCODING"_s, u"utf-8"_s);
     reader.setProcessEnvironment(environment);
-    reader.start(u"/usr/bin/python3"_s, {QString::fromUtf8(WORKBOOK_READER_SCRIPT), path});
+    reader.start(u"/usr/bin/python3"_s, {QString::fromUtf8(WORKBOOK_READER_SCRIPT), path, QString::number(sheet)});
     if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         ADD_FAILURE() << "the workbook reader failed on " << path.toStdString() << ": "
                       << reader.errorString().toStdString() << "\n"

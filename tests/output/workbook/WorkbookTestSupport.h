@@ -40,6 +40,7 @@ struct Cell {
     QString text;
     double number = 0;
     QString numberFormat;  // as read back; not compared by ExpectRow
+    QString fill;          // a solid fill's colour as "FFRRGGBB"; empty when none; not compared by ExpectRow
 };
 
 Cell EmptyCell();
@@ -56,7 +57,8 @@ struct ReadBack {
     int maxRow = 0;
     int maxColumn = 0;
     QJsonObject columns;
-    std::vector<std::vector<Cell>> rows;  // rows[r][c], 0-based, 24 cells each
+    std::vector<std::vector<Cell>>
+        rows;  // rows[r][c], 0-based, 24 cells each (on other sheets than the first: maxColumn)
 
     QString columnNumberFormat(int column) const;         // 1-based
     std::optional<double> columnWidth(int column) const;  // 1-based
@@ -65,6 +67,8 @@ struct ReadBack {
 // Reads path with /usr/bin/python3 and openpyxl. Adds a test failure and
 // returns an empty result when the reader fails.
 ReadBack ReadWorkbook(const QString& path);
+// The same for the sheet of index sheet (0-based).
+ReadBack ReadWorkbook(const QString& path, int sheet);
 
 // Checks the 24 cells of row (1-based) against expected (24 cells): kind and
 // value, and the number format "@" on text cells of the text columns, "General"
