@@ -86,7 +86,9 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     }
     run.wait();
     frontEnd.finish();
-    return cli::exitStatusFor(run.runEnd());
+    // A log that could not be saved whole is a failure, however the run ended.
+    const int status = cli::exitStatusFor(run.runEnd());
+    return status == cli::kCompleted && !run.logSaved() ? int{cli::kFailed} : status;
 }
 
 }  // namespace
