@@ -390,7 +390,8 @@ TEST_P(CliKeyFile, PhrasesFollowTheArgumentsInOrder)
     // "Учреждение №1 " in UTF-8, each byte but letters and digits as %XX.
     const QString encoded =
         u"searchString=%D0%A3%D1%87%D1%80%D0%B5%D0%B6%D0%B4%D0%B5%D0%BD%D0%B8%D0%B5%20%E2%84%961%20&"_s;
-    EXPECT_EQ(LinesHolding(out, encoded).size(), 1) << out.toStdString();
+    // The portal drops every connection: the first page is tried 11 times.
+    EXPECT_EQ(LinesHolding(out, encoded).size(), 11) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
