@@ -10,10 +10,12 @@ namespace platform {
 
 namespace {
 
+constexpr qint64 kMegabyte = qint64(1024) * 1024;
+
 QString tooLarge(qint64 limit)
 {
-    const qint64 mb = limit / (1024 * 1024);
-    if (mb > 0 && mb * 1024 * 1024 == limit)
+    const qint64 mb = limit / kMegabyte;
+    if (mb > 0 && mb * kMegabyte == limit)
         return u"файл больше "_s + QString::number(mb) + u" МБ, такой файл не читается"_s;
     return u"файл больше "_s + QString::number(limit) + u" байт, такой файл не читается"_s;
 }
@@ -25,7 +27,7 @@ Outcome<QByteArray> readBounded(QIODevice& device, qint64 limit)
     // A regular file says its size; a device or pipe says 0 and is read up to the bound.
     if (!device.isSequential() && device.size() - device.pos() > limit)
         return failed(tooLarge(limit));
-    constexpr qint64 kChunk = 1024 * 1024;
+    constexpr qint64 kChunk = kMegabyte;
     QByteArray bytes;
     for (;;) {
         const qint64 want = std::min(kChunk, limit + 1 - bytes.size());
