@@ -1,6 +1,7 @@
 #include "cli/KeyList.h"
 
 #include "markup/uLib.h"
+#include "platform/BoundedRead.h"
 #include "platform/TextFileLines.h"
 
 #include <QFile>
@@ -14,10 +15,10 @@ platform::Outcome<QStringList> readListFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return platform::failed(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return platform::failed(file.errorString());
-    return platform::textFileLines(bytes);
+    const platform::Outcome<QByteArray> bytes = platform::readBounded(file);
+    if (!bytes)
+        return platform::failed(bytes.error());
+    return platform::textFileLines(bytes.value());
 }
 
 bool isBlankList(const QStringList& lines)

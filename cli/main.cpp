@@ -124,7 +124,9 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     const harvest::TScraper::Check check = run.check();
     if (!options.quiet)
         print(stderr, summaryLine(run.runEnd(), check, settings.folder));
-    return cli::exitStatusFor(run.runEnd(), check, options.strict);
+    // A log that could not be saved whole is a failure, however the run ended.
+    const int status = cli::exitStatusFor(run.runEnd(), check, options.strict);
+    return status == cli::kCompleted && !run.logSaved() ? int{cli::kFailed} : status;
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ std::string standardReason(int status)
 
 FaultRule parseFault(std::string_view kindName, const std::vector<text::QueryParam>& params)
 {
-    static const char* const kKnown[] = {"path",    "contains", "count", "status", "reason",
-                                         "seconds", "ms",       "chunk", "hops",   "after"};
+    static const char* const kKnown[] = {"path", "contains", "count", "status", "reason", "seconds",
+                                         "ms",   "chunk",    "hops",  "to",     "after"};
     for (const auto& [name, value] : params) {
         bool known = false;
         for (const char* k : kKnown)
@@ -178,6 +178,9 @@ FaultRule parseFault(std::string_view kindName, const std::vector<text::QueryPar
         case FaultKind::Redirect:
             rule.hops = static_cast<int>(toNumber("hops", text::queryValue(params, "hops", "1"), 1, 100));
             rule.status = static_cast<int>(toNumber("status", text::queryValue(params, "status", "302"), 300, 399));
+            rule.to = text::queryValue(params, "to");
+            if (!validReason(rule.to))
+                throw std::invalid_argument("to must not hold control characters");
             break;
         case FaultKind::Cut:
             rule.after = text::hasQueryValue(params, "after")

@@ -48,7 +48,8 @@ struct FaultRule {
     int milliseconds = 0;   // Stall: how long; Slow: pause after each chunk
     std::size_t chunk = 0;  // Slow: bytes a chunk
     int hops = 1;           // Redirect: how many redirects before the page
-    long long after = -1;   // Cut: body bytes sent before the cut; -1: half the body
+    std::string to;        // Redirect: "none" for no Location at all, an absolute address to go there; empty: the chain
+    long long after = -1;  // Cut: body bytes sent before the cut; -1: half the body
 
     bool matches(std::string_view target) const;
 };
@@ -56,7 +57,7 @@ struct FaultRule {
 const char* faultName(FaultKind kind);
 
 // A rule from its kind name and parameters (path, contains, count, status,
-// reason, seconds or ms, chunk, hops, after). Throws std::invalid_argument with
+// reason, seconds or ms, chunk, hops, to, after). Throws std::invalid_argument with
 // a message naming what is wrong.
 FaultRule parseFault(std::string_view kind, const std::vector<text::QueryParam>& params);
 

@@ -288,7 +288,9 @@ void PortalServer::handle(const httplib::Request& req, httplib::Response& res)
     if (plan.stallMs > 0 && !sleepFor(plan.stallMs))
         return;
     if (plan.answer) {
-        if (plan.answer->kind == FaultKind::Redirect)
+        if (plan.answer->kind == FaultKind::Redirect && !plan.answer->to.empty())
+            redirectTo(res, plan.answer->status, plan.answer->to);
+        else if (plan.answer->kind == FaultKind::Redirect)
             redirect(res, plan.answer->status, plan.answer->hops, target);
         else
             answerRaw(req, res, plan.answer->status, plan.answer->reason);
@@ -356,6 +358,14 @@ void PortalServer::redirect(httplib::Response& res, int status, int hopsLeft, co
     res.status = status;
     res.set_header("Location", m_base + "/__hop?left=" + std::to_string(hopsLeft - 1) +
                                    "&status=" + std::to_string(status) + "&to=" + text::percentEncodeAll(target));
+    res.set_content(errorPage(status, standardReason(status)), kHtmlType);
+}
+
+void PortalServer::redirectTo(httplib::Response& res, int status, const std::string& to)
+{
+    res.status = status;
+    if (to != "none")
+        res.set_header("Location", to);
     res.set_content(errorPage(status, standardReason(status)), kHtmlType);
 }
 

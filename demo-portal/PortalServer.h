@@ -67,6 +67,8 @@ private:
     void answerRaw(const httplib::Request& req, httplib::Response& res, int status, const std::string& reason);
     void cutMidBody(const httplib::Request& req, httplib::Response& res, const Page& page, long long after);
     void redirect(httplib::Response& res, int status, int hopsLeft, const std::string& target);
+    // One redirect status with the Location to (none when to is "none").
+    void redirectTo(httplib::Response& res, int status, const std::string& to);
     bool sleepFor(int milliseconds) const;
 
     PortalOptions m_options;

@@ -54,7 +54,8 @@ query, contains=TEXT and count=N):
   fail status reason             answer the status with the reason phrase
   stall seconds|ms               send nothing for that long, then answer
   slow chunk ms                  send the body in chunks with a pause after each
-  redirect hops status           a chain of redirects before the page
+  redirect hops status to        a chain of redirects before the page; to=none: one
+                                 redirect status without Location, to=URL: one to URL
   cut after                      close the connection after that many body bytes
   bad-utf8 | no-markers | open-tr | huge-colspan   change the page
   hide-entry                     the last entry block of a result page loses

@@ -146,9 +146,12 @@ void PositionsTable::writeField(std::string_view open, QStringView value, std::s
     char* out = std::copy(open.begin(), open.end(), m_field.data());
     char* const valueEnd = utf8.appendToBuffer(out, value);
     // A line break inside a value would split one row into two lines of the
-    // file; CR and LF never occur inside a multi-byte sequence.
+    // file, and a double quote would end the field early (a value holding
+    // "\";\"" would add a field): line breaks become blanks and double quotes
+    // apostrophes. None of the three occurs inside a multi-byte sequence.
     std::replace_if(
         out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace(out, valueEnd, '"', '\'');
     out = std::copy(close.begin(), close.end(), valueEnd);
     m_field.truncate(out - m_field.data());
     write(m_field);
@@ -181,9 +184,16 @@ void PositionsTable::write(const QByteArray& bytes)
 {
     if (!m_file)
         throw platform::Failure(u"Файл позиций не открыт"_s);
-    if (m_file->write(bytes) != bytes.size())
-        throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s +
-                                m_file->errorString());
+    // A short write is followed by another for the rest, whose failure gives
+    // the system's reason (a full disk, a file size limit).
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            throw platform::Failure(u"Не удалось записать в файл "_s + m_file->fileName() + u": "_s +
+                                    m_file->errorString());
+        }
+        done += written;
+    }
     m_size += bytes.size();
 }
 

@@ -15,7 +15,8 @@ namespace output {
 // line, joined by semicolons, with a byte-order mark and a header line. Every
 // write goes to the file at once (no buffer in between), so the file always
 // holds each completed line, also when the process is killed. A CR or LF inside
-// a value is written as a blank, so that every line of the file is one row.
+// a value is written as a blank and a double quote as an apostrophe, so that
+// every line of the file is one row of exactly 24 fields.
 // Failures to create or write the file raise platform::Failure.
 //
 // Use: OpenPositionsTable, then per row 23 WriteField calls and one
@@ -60,7 +61,8 @@ public:
     QString folder() const;
 
 private:
-    // Writes open, the value's UTF-8 bytes with CR and LF as blanks, and close.
+    // Writes open, the value's UTF-8 bytes with CR and LF as blanks and '"' as
+    // an apostrophe, and close.
     void writeField(std::string_view open, QStringView value, std::string_view close);
     // One write of the bytes, handed to the system at once.
     void write(const QByteArray& bytes);

@@ -10,6 +10,8 @@ QString currentFailureMessage()
         throw;
     } catch (const Failure& failure) {
         return failure.message();
+    } catch (const FatalFailure& failure) {
+        return failure.message();
     } catch (const std::exception& failure) {
         return QString::fromLocal8Bit(failure.what());
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "window/KeyFile.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -10,10 +12,10 @@ platform::Outcome<Decoded> read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return platform::failed(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return platform::failed(file.errorString());
-    return decode(bytes);
+    const platform::Outcome<QByteArray> bytes = platform::readBounded(file);
+    if (!bytes)
+        return platform::failed(bytes.error());
+    return decode(bytes.value());
 }
 
 platform::Outcome<> write(const QString& path, const QString& text, Encoding encoding)

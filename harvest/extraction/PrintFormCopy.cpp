@@ -4,6 +4,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -78,12 +82,33 @@ QString printFormCopyName(const QString& value)
 
 void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
 {
-    QFile file(folder + printFormCopyName(value));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
-        throw platform::Failure(u"Не удалось сохранить печатную форму в файл "_s + file.fileName() + u": "_s +
-                                file.errorString());
+    // Written to a new file of its own (created, never opened through a link),
+    // then renamed over the name: whatever stood there, a symbolic link
+    // included, is replaced and never written through.
+    const QString path = folder + printFormCopyName(value);
+    const auto fail = [&path](const QString& reason) {
+        throw platform::Failure(u"Не удалось сохранить печатную форму в файл "_s + path + u": "_s + reason);
+    };
+    QTemporaryFile file(folder + u".print-form-XXXXXX"_s);
+    if (!file.open())
+        fail(file.errorString());
+    // A short write is followed by another for the rest, whose failure gives
+    // the system's reason (a full disk, a file size limit).
+    for (qint64 done = 0; done < body.size();) {
+        const qint64 written = file.write(body.constData() + done, body.size() - done);
+        if (written <= 0)
+            fail(file.errorString());
+        done += written;
     }
+    if (!file.flush())
+        fail(file.errorString());
     file.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error)
+        fail(QString::fromLocal8Bit(error.message()));
+    file.setAutoRemove(false);
 }
 
 }  // namespace harvest

@@ -15,8 +15,9 @@ namespace harvest {
 // names. An empty value gives ".html".
 QString printFormCopyName(const QString& value);
 
-// Writes body to folder + PrintFormCopyName(value), replacing a file of that
-// name. Raises platform::Failure when the file cannot be written.
+// Writes body to folder + PrintFormCopyName(value), replacing whatever stands
+// under that name (a symbolic link is replaced, never written through). Raises
+// platform::Failure, with the system's reason, when the copy cannot be written.
 void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body);
 
 }  // namespace harvest

@@ -1,5 +1,7 @@
 #include "harvest/run/ClientCertificate.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,9 +44,10 @@ int passphraseCallback(char* buffer, int size, int /*rwflag*/, void* user)
     return length;
 }
 
-std::unique_ptr<BIO, BioFree> openFile(const QString& path)
+// A read-only BIO over bytes that outlive it.
+std::unique_ptr<BIO, BioFree> memoryBio(const QByteArray& bytes)
 {
-    return std::unique_ptr<BIO, BioFree>(BIO_new_file(QFile::encodeName(path).constData(), "r"));
+    return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size())));
 }
 
 bool isReadableFile(const QString& path)
@@ -66,7 +69,13 @@ QString check(const QString& certPath, const QString& keyPath, const QByteArray&
     if (!isReadableFile(keyPath))
         return u"Файл ключа клиента "_s + kKeyName + u" не удалось прочитать"_s;
 
-    const auto certBio = openFile(certPath);
+    QFile certFile(certPath);
+    if (!certFile.open(QIODevice::ReadOnly))
+        return u"Файл сертификата клиента "_s + kCertName + u" не удалось прочитать"_s;
+    const platform::Outcome<QByteArray> certPem = platform::readBounded(certFile);
+    if (!certPem)
+        return u"Файл сертификата клиента "_s + kCertName + u" не удалось прочитать: "_s + certPem.error();
+    const auto certBio = memoryBio(certPem.value());
     const std::unique_ptr<X509, X509Free> cert(certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)
                                                        : nullptr);
     if (!cert)
@@ -75,8 +84,11 @@ QString check(const QString& certPath, const QString& keyPath, const QByteArray&
     QFile keyFile(keyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
         return u"Файл ключа клиента "_s + kKeyName + u" не удалось прочитать"_s;
-    const QByteArray keyPem = keyFile.readAll();
-    const std::unique_ptr<BIO, BioFree> keyBio(BIO_new_mem_buf(keyPem.constData(), static_cast<int>(keyPem.size())));
+    const platform::Outcome<QByteArray> keyRead = platform::readBounded(keyFile);
+    if (!keyRead)
+        return u"Файл ключа клиента "_s + kKeyName + u" не удалось прочитать: "_s + keyRead.error();
+    const QByteArray& keyPem = keyRead.value();
+    const auto keyBio = memoryBio(keyPem);
     QByteArray phrase = passphrase;
     const std::unique_ptr<EVP_PKEY, KeyFree> key(
         keyBio ? PEM_read_bio_PrivateKey(keyBio.get(), nullptr, &passphraseCallback, &phrase) : nullptr);

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -27,9 +29,40 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The final answer is not the page: an error status (401 and 407 included:
+// no credentials are ever sent, so nothing can answer them), or a redirect
+// status left standing because it named no address to follow.
 bool isStatusFailure(long status)
 {
-    return status >= 400 && status != 401 && status != 407;
+    return status >= 300;
+}
+
+// Errors that the same request would meet again: the run ends at once.
+bool isFatal(CURLcode code)
+{
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_NOT_BUILT_IN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isHttpsAddress(const QString& url)
+{
+    return url.startsWith(u"https://"_s, Qt::CaseInsensitive);
 }
 
 // Sets an option of the handle. An option that libcurl refuses (a TLS version,
@@ -52,6 +85,9 @@ struct HttpClient::Handle {
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     const std::atomic<bool>* cancel = nullptr;
+    std::chrono::steady_clock::duration deadline{};
+    std::chrono::steady_clock::time_point started;
+    bool pastDeadline = false;
     QByteArray body;  // the receive buffer
     QString reason;
     long status = 0;
@@ -97,10 +133,18 @@ size_t onHeader(char* data, size_t size, size_t count, void* handle)
     return bytes;
 }
 
+// Called at least once a second while a request is under way: cuts it short
+// when the run stops or the request has used up its time.
 int onProgress(void* handle, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/, curl_off_t /*ulnow*/)
 {
-    const std::atomic<bool>* cancel = static_cast<HttpClient::Handle*>(handle)->cancel;
-    return cancel != nullptr && cancel->load() ? 1 : 0;
+    auto* h = static_cast<HttpClient::Handle*>(handle);
+    if (h->cancel != nullptr && h->cancel->load())
+        return 1;
+    if (std::chrono::steady_clock::now() - h->started >= h->deadline) {
+        h->pastDeadline = true;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -124,24 +168,26 @@ QByteArray requestAddress(const QString& url)
     return out;
 }
 
-HttpClient::HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, const std::atomic<bool>* cancel)
-    : m_handle(std::make_unique<Handle>())
+HttpClient::HttpClient(const TlsContext& tls, const HttpLimits& limits, const std::atomic<bool>* cancel)
+    : m_handle(std::make_unique<Handle>()), m_plainHttp(limits.plainHttp)
 {
     initialiseCurlOnce();
     Handle& h = *m_handle;
     h.cancel = cancel;
+    h.deadline = std::chrono::seconds(std::max(limits.deadlineSeconds, 1));
     h.curl = curl_easy_init();
     h.headers = curl_slist_append(nullptr, kAccept);
     if (h.curl == nullptr || h.headers == nullptr)
         throw platform::Failure(u"Не удалось создать HTTP-клиент"_s);
     CURL* curl = h.curl;
 
-    const long timeout = inactivityTimeoutSeconds > 0 ? inactivityTimeoutSeconds : 1;
+    const long timeout = std::max(limits.inactivitySeconds, 1);
+    const char* const protocols = limits.plainHttp ? "http,https" : "https";
     setOption(curl, CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
     setOption(curl, CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", h.error);
     setOption(curl, CURLOPT_HTTP_VERSION, "CURLOPT_HTTP_VERSION", static_cast<long>(CURL_HTTP_VERSION_1_1));
-    setOption(curl, CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https");
-    setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https");
+    setOption(curl, CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", protocols);
+    setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", protocols);
     setOption(curl, CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", h.headers);
     setOption(curl, CURLOPT_USERAGENT, "CURLOPT_USERAGENT", kUserAgent);
     setOption(curl, CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
@@ -199,9 +245,13 @@ bool HttpClient::get(const QString& url)
     h.reason.clear();
     h.status = 0;
     h.error[0] = '\0';
+    h.pastDeadline = false;
+    if (!m_plainHttp && !isHttpsAddress(url))
+        throw platform::FatalFailure(u"адрес не https, запрос не отправлен: "_s + url);
     setOption(h.curl, CURLOPT_URL, "CURLOPT_URL", requestAddress(url).constData());
     setOption(h.curl, CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
 
+    h.started = std::chrono::steady_clock::now();
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &h.status);
     long connects = 0;
@@ -214,11 +264,26 @@ bool HttpClient::get(const QString& url)
         case CURLE_ABORTED_BY_CALLBACK:
             if (h.cancel != nullptr && h.cancel->load())
                 return false;
+            if (h.pastDeadline) {
+                throw platform::Failure(
+                    u"Запрос прерван: ответ не получен полностью за "_s +
+                    QString::number(std::chrono::duration_cast<std::chrono::seconds>(h.deadline).count()) + u" с"_s);
+            }
             throw platform::Failure(u"Запрос прерван"_s);
         case CURLE_OPERATION_TIMEDOUT:
             throw platform::Failure(u"Request aborted on timeout"_s);
         default:
-            throw platform::Failure(QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code)));
+            break;
+    }
+    if (code != CURLE_OK) {
+        const QString message = QString::fromUtf8(h.error[0] != '\0' ? h.error : curl_easy_strerror(code));
+        if (!isFatal(code))
+            throw platform::Failure(message);
+        // The address asked for is https, so a scheme refused on the way is a
+        // redirect's target: nothing goes over cleartext.
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && !m_plainHttp)
+            throw platform::FatalFailure(u"переадресация на адрес не https не допускается: "_s + message);
+        throw platform::FatalFailure(message);
     }
     if (isStatusFailure(h.status)) {
         // The reason phrase is the message; a status line without one still says what failed.

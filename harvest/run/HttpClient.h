@@ -17,18 +17,36 @@ struct TlsContext {
     QByteArray keyPassphrase;
 };
 
+// Limits and scheme of the client's requests.
+struct HttpLimits {
+    // Seconds without any progress after which a request fails ("Request aborted on timeout").
+    int inactivitySeconds = 120;
+    // Seconds a request may take in all, however steadily it trickles.
+    int deadlineSeconds = 600;
+    // Plain http besides https (tests of the client against a loopback
+    // listener only; a run always goes over https).
+    bool plainHttp = false;
+};
+
 // The run's HTTPS client: one libcurl easy handle (OpenSSL), created, used and
 // released on the run's thread, reused for every request so that connections
 // and the portal's cookies last the whole run. HTTP/1.1 GET only; TLS 1.2 only;
-// the server's certificate is always verified (chain and host name); redirects
-// are followed, at most 5 in a row. A request fails (platform::Failure) when
-// the connection or the TLS handshake fails, after inactivityTimeoutSeconds
-// without progress ("Request aborted on timeout"), and when the status is 400
-// or higher other than 401 and 407 (message: the reason phrase).
+// https addresses only, and redirects only to https addresses, at most 5 in a
+// row; the server's certificate is always verified (chain and host name).
+//
+// A request fails with platform::Failure, to be tried again, when the
+// connection or the TLS handshake fails, after inactivitySeconds without
+// progress ("Request aborted on timeout"), after deadlineSeconds in all, and
+// when the final answer is not the page: a status of 400 or higher, or a
+// redirect status that names no address (message: the reason phrase). It fails
+// with platform::FatalFailure when repeating it cannot help: a certificate that
+// does not verify, a trust store, client certificate or key that cannot be
+// used, an address that is not https (also as a redirect's target) or cannot
+// be parsed.
 class HttpClient {
 public:
     // cancel, when given, cuts a request in flight short once it is set.
-    HttpClient(const TlsContext& tls, int inactivityTimeoutSeconds, const std::atomic<bool>* cancel = nullptr);
+    HttpClient(const TlsContext& tls, const HttpLimits& limits, const std::atomic<bool>* cancel = nullptr);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -38,7 +56,8 @@ public:
 
     // Empties the receive buffer and sends a GET for url; returns when the whole
     // response is in. Returns false when the cancel flag cut it short. Raises
-    // platform::Failure when it fails; the body and status stay readable.
+    // platform::Failure or platform::FatalFailure when it fails; the body and
+    // status stay readable.
     [[nodiscard]] bool get(const QString& url);
 
     // The receive buffer: the last response's body, undecoded.
@@ -52,6 +71,7 @@ public:
 
 private:
     std::unique_ptr<Handle> m_handle;
+    bool m_plainHttp = false;
 };
 
 // The address as sent: blanks, control characters and bytes outside ASCII are

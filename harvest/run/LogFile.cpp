@@ -2,7 +2,8 @@
 
 #include "platform/SystemCodePage.h"
 
-#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -35,12 +36,98 @@ QByteArray logFileBytes(const QStringList& lines)
     return platform::toSystemCodePage(text);
 }
 
-platform::Outcome<> writeLogFile(const QString& path, const QStringList& lines)
+RunLogFile::RunLogFile() = default;
+
+RunLogFile::~RunLogFile() = default;
+
+void RunLogFile::start(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(logFileBytes(lines)) < 0 || !file.commit())
-        return platform::failed(file.errorString());
+    m_path = path;
+    m_error.clear();
+    m_written.reset();
+    m_size = 0;
+    m_file = std::make_unique<QFile>(path);
+    // Unbuffered: every line is handed to the system at once.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        fail(m_file->errorString());
+        return;
+    }
+    write(logFileBytes(lines));
+}
+
+void RunLogFile::append(const QString& line)
+{
+    write(logFileBytes({line}));
+}
+
+void RunLogFile::write(const QByteArray& bytes)
+{
+    if (!m_error.isEmpty() || !m_file)
+        return;
+    // A short write is followed by another for the rest, whose failure gives
+    // the system's reason (a full disk, a file size limit).
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            fail(m_file->errorString());
+            return;
+        }
+        done += written;
+    }
+    m_written.addData(bytes);
+    m_size += bytes.size();
+}
+
+void RunLogFile::fail(const QString& reason)
+{
+    if (m_error.isEmpty())
+        m_error = reason.isEmpty() ? u"неизвестная ошибка"_s : reason;
+    if (m_file)
+        m_file->close();
+}
+
+platform::Outcome<> RunLogFile::finish(const QString& path, const QStringList& shownLines, const QString& lastLine)
+{
+    if (!m_file && m_error.isEmpty())
+        return platform::failed(u"файл лога не создан"_s);
+    if (m_error.isEmpty() && path != m_path) {
+        // Closed while it is renamed (some systems rename no open file), then
+        // opened again for the rest.
+        m_file->close();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(path).toStdString(), error);
+        if (error) {
+            fail(QString::fromLocal8Bit(error.message()));
+        } else {
+            m_path = path;
+            m_file->setFileName(path);
+            if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                fail(m_file->errorString());
+        }
+    }
+    if (m_error.isEmpty()) {
+        // Lines the file was not given: it is written anew from the log as shown.
+        const QByteArray shown = logFileBytes(shownLines);
+        if (shown.size() != m_size ||
+            QCryptographicHash::hash(shown, QCryptographicHash::Sha256) != m_written.result()) {
+            if (!m_file->resize(0) || !m_file->seek(0))
+                fail(m_file->errorString());
+            m_written.reset();
+            m_size = 0;
+            write(shown);
+        }
+    }
+    append(lastLine);
+    if (m_file)
+        m_file->close();
+    if (!m_error.isEmpty())
+        return platform::failed(m_error);
     return {};
+}
+
+QString RunLogFile::path() const
+{
+    return m_path;
 }
 
 }  // namespace harvest

@@ -1,24 +1,50 @@
 #include "harvest/run/ProxyFile.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Failure.h"
 #include "platform/TextFileLines.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace harvest {
 
+namespace {
+
+bool isBlank(const QString& line)
+{
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+// The line as a message may show it: control characters as '?', at most 80 characters.
+QString shownLine(const QString& line)
+{
+    constexpr qsizetype kShown = 80;
+    QString shown = line.left(kShown);
+    for (QChar& c : shown) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char('?');
+    }
+    return line.size() > kShown ? shown + u"…"_s : shown;
+}
+
+}  // namespace
+
 std::optional<ProxyLine> proxyFromLines(const QStringList& lines)
 {
-    if (lines.isEmpty())
+    const auto first = std::find_if_not(lines.cbegin(), lines.cend(), &isBlank);
+    if (first == lines.cend())
         return std::nullopt;
-    const QString& first = lines.first();
-    const qsizetype colon = first.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return std::nullopt;
-    return ProxyLine{first.left(colon), first.mid(colon + 1)};
+    const qsizetype colon = first->indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        throw platform::Failure(u"файл proxy.txt не в виде хост:порт, его первая непустая строка: \""_s +
+                                shownLine(*first) + u"\""_s);
+    }
+    return ProxyLine{first->left(colon), first->mid(colon + 1)};
 }
 
 std::optional<ProxyLine> readProxyFile(const QString& folder)
@@ -29,7 +55,10 @@ std::optional<ProxyLine> readProxyFile(const QString& folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Failure(u"Не удалось прочитать файл proxy.txt: "_s + file.errorString());
-    return proxyFromLines(platform::textFileLines(file.readAll()));
+    const platform::Outcome<QByteArray> bytes = platform::readBounded(file);
+    if (!bytes)
+        throw platform::Failure(u"Не удалось прочитать файл proxy.txt: "_s + bytes.error());
+    return proxyFromLines(platform::textFileLines(bytes.value()));
 }
 
 std::optional<quint16> proxyPortNumber(const QString& port)

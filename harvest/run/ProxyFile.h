@@ -7,18 +7,22 @@
 
 namespace harvest {
 
-// "proxy.txt" in the program's folder: a first line of host, ':' and port
-// selects an HTTP proxy for the run.
+// "proxy.txt" in the program's folder: a first non-blank line of host, ':' and
+// port selects an HTTP proxy for the run. A file that says something else is
+// refused: a user who set a proxy must never find the run gone direct.
 struct ProxyLine {
     QString host;  // the text before the first ':', as it stands
     QString port;  // all text after it, as it stands
 };
 
-// The proxy of the first line; nullopt when there is no line or it has no ':'.
+// The proxy of the first line that holds more than blanks and control
+// characters; nullopt when there is none. Raises platform::Failure, naming the
+// line, when that line has no ':'.
 std::optional<ProxyLine> proxyFromLines(const QStringList& lines);
 
 // Reads folder + "proxy.txt" (folder ends with a separator); nullopt when the
-// file does not exist. Raises platform::Failure when it exists but cannot be read.
+// file does not exist. Raises platform::Failure when it exists but cannot be
+// read, is larger than platform::kInputFileLimit, or is not host:port.
 std::optional<ProxyLine> readProxyFile(const QString& folder);
 
 // The port as a number from 1 to 65535; nullopt for anything else (blanks included).

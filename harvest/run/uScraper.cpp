@@ -5,6 +5,7 @@
 #include "harvest/run/ClientCertificate.h"
 #include "harvest/run/HttpClient.h"
 #include "harvest/run/LogFile.h"
+#include "harvest/run/PortalAddress.h"
 #include "harvest/run/ProxyFile.h"
 #include "harvest/run/RunReportFile.h"
 #include "harvest/run/RunReview.h"
@@ -144,7 +145,7 @@ bool TScraper::isTerminated() const
 
 void TScraper::abandon()
 {
-    m_abandoned.store(true);
+    // A stop already cuts a request in flight short.
     setTerminated();
 }
 
@@ -158,6 +159,12 @@ QString TScraper::finalResult() const
 {
     std::lock_guard lock(m_endMutex);
     return m_result;
+}
+
+bool TScraper::logSaved() const
+{
+    std::lock_guard lock(m_endMutex);
+    return m_endLogSaved;
 }
 
 long TScraper::connectionsMade() const
@@ -183,6 +190,7 @@ void TScraper::markEnded(End end)
     std::lock_guard lock(m_endMutex);
     m_end = end;
     m_result = result;
+    m_endLogSaved = m_logSaved;
 }
 
 void TScraper::publishEnd()
@@ -265,6 +273,11 @@ TScraper::End TScraper::runSteps()
 
 void TScraper::prepare()
 {
+    // The portal address is checked before anything is sent to it.
+    const QString addressProblem = portalAddressProblem(m_settings.portalBase);
+    if (!addressProblem.isEmpty())
+        throw platform::FatalFailure(addressProblem);
+
     // The TLS context and the client.
     sslcontext = std::make_unique<TlsContext>();
     sslcontext->caFile = m_settings.caFile;
@@ -276,7 +289,12 @@ void TScraper::prepare()
     } else {
         AppendLog(certificate.problem);
     }
-    localhttp = std::make_unique<HttpClient>(*sslcontext, m_settings.inactivityTimeoutSeconds, &m_abandoned);
+    // A stop, from whatever front end, also cuts a request in flight short:
+    // the run ends before that request's result would be used.
+    HttpLimits limits;
+    limits.inactivitySeconds = m_settings.inactivityTimeoutSeconds;
+    limits.deadlineSeconds = m_settings.requestDeadlineSeconds;
+    localhttp = std::make_unique<HttpClient>(*sslcontext, limits, &m_terminated);
 
     // The run's own state: the first request is not delayed.
     LastRequestTick = 0;
@@ -517,8 +535,15 @@ void TScraper::reportRunFailure(const QString& message)
 
 void TScraper::AppendLog()
 {
-    const QString text = LogMessageText;
-    m_frontEnd.invoke([this, &text] { m_frontEnd.addLogLine(logLine(text)); });
+    addLogLine(logLine(LogMessageText));
+}
+
+void TScraper::addLogLine(const QString& line)
+{
+    // In the file before it is shown: a line the operator has seen is kept
+    // even when the process is killed right after.
+    m_logFile.append(line);
+    m_frontEnd.invoke([this, &line] { m_frontEnd.addLogLine(line); });
 }
 
 void TScraper::ShowProgress()
@@ -530,30 +555,38 @@ void TScraper::ShowProgress()
 
 void TScraper::ToggleBusy()
 {
+    const QString folder = m_settings.folder;
     if (CursorHourGlass) {
-        m_frontEnd.invoke([this] {
+        // The log file is written from the first line on.
+        m_frontEnd.invoke([this, &folder] {
             m_frontEnd.clearLog();
-            m_frontEnd.addLogLine(logLine(u"Начинаем работу."_s));
+            const QString first = logLine(u"Начинаем работу."_s);
+            m_logFile.start(folder + logFileName(platform::signedTickCount()), {first});
+            m_frontEnd.addLogLine(first);
             m_frontEnd.setInputsEnabled(false);
         });
         return;
     }
-    const QString folder = m_settings.folder;
     m_frontEnd.invoke([this, &folder] {
+        // Saved under the tick of this moment; the last line names the file,
+        // and says so only when the file holds the whole log.
         const QString name = logFileName(platform::signedTickCount());
-        m_frontEnd.addLogLine(logLine(u"Работа завершена, лог записан в "_s + name));
-        const platform::Outcome<> written = writeLogFile(folder + name, m_frontEnd.logLines());
-        if (!written)
-            m_frontEnd.addLogLine(
-                logLine(u"Не удалось записать лог в файл "_s + folder + name + u": "_s + written.error()));
+        const QString last = logLine(u"Работа завершена, лог записан в "_s + name);
+        const platform::Outcome<> saved = m_logFile.finish(folder + name, m_frontEnd.logLines(), last);
+        m_logSaved = saved.ok();
+        if (saved) {
+            m_frontEnd.addLogLine(last);
+        } else {
+            m_frontEnd.addLogLine(logLine(u"Работа завершена, лог не записан: не удалось записать файл "_s +
+                                          m_logFile.path() + u": "_s + saved.error()));
+        }
         m_frontEnd.setInputsEnabled(true);
     });
 }
 
 void TScraper::ReportFinish()
 {
-    const QString text = result.contains(u"ERROR"_s) ? u"Ошибка: "_s + result : u"Сбор данных завершен"_s;
-    m_frontEnd.invoke([this, &text] { m_frontEnd.addLogLine(logLine(text)); });
+    addLogLine(logLine(result.contains(u"ERROR"_s) ? u"Ошибка: "_s + result : u"Сбор данных завершен"_s));
 }
 
 // ---- Request primitives -----------------------------------------------------
@@ -616,7 +649,7 @@ QString TScraper::FetchPage(const QString& url)
         m_counters.requestFailed();
         throw;
     }
-    // Only abandon() cuts a request short: the run is closing, not failing.
+    // A request cut short by a stop or a closing window: the run ends without using it.
     if (!answered)
         throw RunStopped{};
     holdPoint();

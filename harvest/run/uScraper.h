@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harvest/run/LogFile.h"
 #include "harvest/run/RunFrontEnd.h"
 #include "harvest/run/RunJournal.h"
 #include "harvest/seam/ControlSnapshot.h"
@@ -60,11 +61,12 @@ public:
     void release();
     bool isHeld() const;
 
-    // Sets the termination flag and releases a held run.
+    // Sets the termination flag, releases a held run and cuts short a request
+    // in flight.
     void setTerminated();
     bool isTerminated() const override;
-    // Terminate, and also cut short a request in flight, so that the run reaches
-    // its cleanup promptly (the program is closing).
+    // Terminate (the program is closing); like a stop, it also cuts short a
+    // request in flight, so that the run reaches its cleanup promptly.
     void abandon();
 
     // Valid once the run has ended.
@@ -97,6 +99,10 @@ public:
     using TableStep =
         std::function<QString(const QString& folder, const QString& tableFileName, const output::LogSink& log)>;
     void setTableStep(TableStep step);
+
+    // Whether the log file holds the whole log of the run; valid once the run
+    // has ended. A log that could not be written completely is not saved.
+    bool logSaved() const;
 
     // Connections the run's client opened (TLS handshakes with an https portal);
     // valid once the run has ended.
@@ -139,6 +145,8 @@ private:
     void ShowProgress();
     void ToggleBusy();
     void ReportFinish();
+    // Adds a line to the front end's log and to the log file.
+    void addLogLine(const QString& line);
 
     // Request primitives.
     void WaitInterval();
@@ -188,7 +196,9 @@ private:
     output::PositionsTable m_table;
     std::optional<JournalState> m_resume;  // set for a continuation
     std::unique_ptr<RunJournal> m_journal;
-    int m_planLines = 0;  // lines the plan being walked has written
+    RunLogFile m_logFile;     // written as the run goes
+    bool m_logSaved = false;  // set by the last ToggleBusy
+    int m_planLines = 0;      // lines the plan being walked has written
     RunCounters m_counters;
     QDateTime m_started;
 
@@ -197,7 +207,6 @@ private:
     std::condition_variable m_gateChanged;
     bool m_held = false;  // guarded by m_gateMutex
     std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_abandoned{false};
     std::atomic<bool> m_freeOnTerminate{true};
 
     // The end, published once the run body has returned.
@@ -206,6 +215,7 @@ private:
     bool m_ended = false;  // finished() emitted; guarded by m_endMutex, as are the three below
     End m_end = End::NotEnded;
     QString m_result;
+    bool m_endLogSaved = false;
     long m_connections = 0;
     Check m_check;
 };

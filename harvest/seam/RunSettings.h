@@ -19,6 +19,9 @@ struct RunSettings {
 
     // Seconds without any activity after which a request fails.
     int inactivityTimeoutSeconds = 120;
+    // Seconds a request may take in all, however steadily the portal trickles
+    // (ample for a 200 MB print form; tests shorten it).
+    int requestDeadlineSeconds = 600;
     // Pause after a failed attempt of a request block (tests shorten it).
     int retryPauseMs = 1000;
     // Load a customer page or card once per run and reuse it for later plans

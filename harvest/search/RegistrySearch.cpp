@@ -28,11 +28,12 @@ public:
     void search()
     {
         m_url = firstSearchUrl(m_base, m_key, m_run.controls());
-        m_requested.insert(u"1"_s);
+        m_page = u"1"_s;
+        m_requested.insert(m_page);
         m_run.AppendLog(u"\r\nДелаем поиск по ключевой фразе <"_s + m_key + u">"_s);
         do {
             pageStep();
-        } while (!m_nextPage.isEmpty());
+        } while (m_more);
         m_run.AppendLog(u"Поиск по ключевой фразе <"_s + m_key + u"> завершен, найдено "_s +
                         QString::number(m_links.size()) + u" уникальных планов."_s);
     }
@@ -59,19 +60,16 @@ private:
             throw PortalUnderMaintenance{};
         }
         m_run.reportResult(u"ERROR "_s + m_key + u": "_s + failure.message());
-        // A failed first page leaves no next page: the search ends here. A later
-        // page is requested again, after a pause, a bounded number of times.
-        if (m_nextPage.isEmpty()) {
-            m_run.counters().searchPageLost(u"1"_s);
-            return;
-        }
+        // Every page, the first one included, is requested again after a
+        // pause, a bounded number of times: one passing fault of the portal
+        // must not drop a whole key phrase.
         ++m_failures;
         m_run.pauseAfterFailure();
         if (m_failures >= kPageAttempts) {
-            m_run.AppendLog(m_key + u": страница "_s + m_nextPage + u" не загрузилась за "_s +
+            m_run.AppendLog(m_key + u": страница "_s + m_page + u" не загрузилась за "_s +
                             QString::number(kPageAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
-            m_run.counters().searchPageLost(m_nextPage);
-            m_nextPage.clear();
+            m_run.counters().searchPageLost(m_page);
+            m_more = false;
         } else {
             m_run.counters().retry();
         }
@@ -119,6 +117,7 @@ private:
     void paginate(const QString& rest)
     {
         m_nextPage.clear();
+        m_more = false;
         const std::optional<QString> next = NextPageNumber(rest);
         if (!next)
             return;
@@ -131,6 +130,8 @@ private:
         m_requested.insert(m_nextPage);
         m_run.AppendLog(m_key + u": загружаем страницу "_s + m_nextPage);
         m_url = nextSearchUrl(m_base, m_key, m_run.controls(), m_nextPage);
+        m_page = m_nextPage;
+        m_more = !m_nextPage.isEmpty();
     }
 
     RunContext& m_run;
@@ -139,8 +140,10 @@ private:
     const QString m_base;
     QString m_url;       // SearchUrl
     QString m_nextPage;  // NextPageNumber
+    QString m_page;      // the number of the page m_url asks for
+    bool m_more = true;  // m_url is still to be requested
     QSet<QString> m_requested;
-    int m_failures = 0;  // failed requests of the current later page in a row
+    int m_failures = 0;  // failed requests of the current page in a row
 };
 
 }  // namespace

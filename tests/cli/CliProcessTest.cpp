@@ -98,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingKeyFile", {u"--keys"_s, u"WORK/none.txt"_s, kDemoKey}, u"cannot read the key file"_s},
         UsageCase{
             "MissingSubjectsFile", {u"--subjects"_s, u"WORK/none.txt"_s, kDemoKey}, u"cannot read the subjects file"_s},
+        // A list larger than any real one is refused before it is read whole.
+        UsageCase{
+            "KeyFileThatNeverEnds", {u"--keys"_s, u"/dev/zero"_s}, u"файл больше 64 МБ, такой файл не читается"_s},
+        UsageCase{"SubjectsFileThatNeverEnds",
+                  {u"--subjects"_s, u"/dev/zero"_s, kDemoKey},
+                  u"файл больше 64 МБ, такой файл не читается"_s},
         UsageCase{"UnknownOption", {u"--fast"_s, kDemoKey}, u"unknown option --fast"_s},
         UsageCase{"BadYears",
                   {u"--years"_s, u"2027-2025"_s, kDemoKey},
@@ -152,8 +158,8 @@ TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
     StartHeldRun(cli);
     cli.signal(SIGINT);
     ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
-    // The request in flight is not cut short: the run ends when it returns.
-    m_portal.dropAll();
+    // The stop cuts the request in flight short: the run ends without the
+    // portal's answer.
     ASSERT_TRUE(cli.finish());
     EXPECT_TRUE(cli.exitedNormally());
     EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
@@ -182,7 +188,6 @@ TEST_F(CliStop, SigtermStopsLikeCtrlC)
     StartHeldRun(cli);
     cli.signal(SIGTERM);
     ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
-    m_portal.dropAll();
     ASSERT_TRUE(cli.finish());
     EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
     EXPECT_EQ(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
@@ -192,14 +197,14 @@ TEST_F(CliStop, SecondCtrlCEndsAtOnce)
 {
     CliRunner cli = Runner();
     StartHeldRun(cli);
+    // Two signals at once: the second ends the process at once, whether or
+    // not the first stop (which cuts the request short) has reached the end.
     cli.signal(SIGINT);
-    ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
     cli.signal(SIGINT);
-    // The request is still held: only the second signal can end the process.
     ASSERT_TRUE(cli.finish());
     EXPECT_TRUE(cli.exitedNormally());
     EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
-    EXPECT_TRUE(MessagesAfter(cli.out(), kSavedLog).isEmpty()) << cli.out().toStdString();
+    EXPECT_LE(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
     // What was written stays: the table with its header.
     const QStringList tables = testsupport::filesIn(Work(u"out"_s), u"data*.csv"_s);
     ASSERT_EQ(tables.size(), 1);
@@ -397,7 +402,8 @@ TEST_P(CliKeyFile, PhrasesFollowTheArgumentsInOrder)
     // "Учреждение №1 " in UTF-8, each byte but letters and digits as %XX.
     const QString encoded =
         u"searchString=%D0%A3%D1%87%D1%80%D0%B5%D0%B6%D0%B4%D0%B5%D0%BD%D0%B8%D0%B5%20%E2%84%961%20&"_s;
-    EXPECT_EQ(LinesHolding(out, encoded).size(), 1) << out.toStdString();
+    // The portal drops every connection: the first page is tried 11 times.
+    EXPECT_EQ(LinesHolding(out, encoded).size(), 11) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 
+#include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -32,6 +33,25 @@ namespace {
 // The demo customer, the customer with the 7000-position plan-schedule, and the
 // demo customer again behind a blank: several key phrases, one of them big.
 const QStringList kKeys = {u"7530000048"_s, u"7536000100"_s, u" 7530000048"_s};
+
+// Every line logged before the kill (shown whole on standard output) is in
+// the run's log file, in the same order: the log is written as the run goes.
+void expectLoggedLinesInTheLogFile(const QString& folder, const QString& shown)
+{
+    QString logged = shown.left(shown.lastIndexOf(QLatin1Char('\n')) + 1);
+    logged.replace(u"\r\n"_s, u"\n"_s);
+    const QStringList logs = testsupport::filesIn(folder, u"log-*.txt"_s);
+    if (logged.isEmpty()) {
+        EXPECT_LE(logs.size(), 1);
+        return;
+    }
+    ASSERT_EQ(logs.size(), 1);
+    QString saved = platform::fromSystemCodePage(testsupport::readFile(folder + logs.first()));
+    saved.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_TRUE(saved.startsWith(logged)) << "shown:\n"
+                                          << logged.right(2000).toStdString() << "\nsaved:\n"
+                                          << saved.right(2000).toStdString();
+}
 
 // The names, sizes and contents of a folder's files.
 std::map<QString, QByteArray> folderState(const QString& folder)
@@ -112,10 +132,14 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
         SCOPED_TRACE("trial " + std::to_string(trial));
         testsupport::TempFolder folder;
         CliRunner cli = runner();
-        ASSERT_TRUE(cli.start(harvestArguments(folder.path())));
+        // Not quiet: standard output shows each line as it is logged.
+        QStringList arguments = harvestArguments(folder.path());
+        arguments.removeAll(u"-q"_s);
+        ASSERT_TRUE(cli.start(arguments));
         QThread::msleep(static_cast<unsigned long>(moment(random)));
         cli.signal(SIGKILL);
         ASSERT_TRUE(cli.finish());
+        expectLoggedLinesInTheLogFile(folder.path(), cli.out());
 
         const QString table = tableIn(folder.path());
         if (cli.exitedNormally() && cli.exitCode() == 0) {

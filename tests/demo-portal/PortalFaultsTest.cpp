@@ -139,6 +139,24 @@ TEST(PortalFaultsTest, RedirectChainLongerThanTheClientAllowsFails)
     EXPECT_EQ(r.status, 302);
 }
 
+TEST(PortalFaultsTest, RedirectWithoutLocationOrToAnotherAddress)
+{
+    DemoPortal portal;
+    portal.addFault(u"redirect"_s, u"path=/epz/orderplan/pg2020/&to=none&status=301&count=1"_s);
+    portal.addFault(u"redirect"_s, u"path=/epz/orderplan/pg2020/&to=http://127.0.0.1:9/x&count=1"_s);
+    FetchOptions follow;
+    follow.followRedirects = true;
+    const auto bare = portal.fetch(FixturePlan, follow);
+    EXPECT_EQ(bare.status, 301);
+    EXPECT_TRUE(bare.error.isEmpty()) << bare.error.toStdString();
+    const auto elsewhere = portal.fetch(FixturePlan);
+    EXPECT_EQ(elsewhere.status, 302);
+    const auto log = portal.requests();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].status, 301);
+    EXPECT_EQ(log[1].status, 302);
+}
+
 TEST(PortalFaultsTest, CutClosesTheConnectionInTheMiddleOfTheBody)
 {
     DemoPortal portal;

@@ -25,7 +25,8 @@
 //   fail status=S reason=R      answer S with reason phrase R (the tool's error message)
 //   stall seconds=T | ms=T      send nothing for T, then answer
 //   slow chunk=B ms=T           send the body B bytes at a time with T ms pauses
-//   redirect hops=N             N redirects before the page
+//   redirect hops=N             N redirects before the page; to=none: one redirect
+//                               status without Location; to=URL: one redirect to URL
 //   cut after=B                 close the connection after B body bytes (default: half)
 //   bad-utf8, no-markers, open-tr, huge-colspan   change the page's markup
 //   hide-entry                  the last entry block of a result page is hidden from the tool

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,84 @@ TEST(SavePrintFormCopyTest, WritesTheBytesAndReplacesAFileOfThatName)
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
 }
 
+// Whatever stands under the copy's name is replaced; a symbolic link placed
+// there is replaced itself, and what it points to stays as it was.
+enum class Standing { Nothing, File, LinkToFileOutside, DanglingLink, LinkToFolderOutside };
+
+struct StandingCase {
+    const char* name;
+    Standing standing;
+};
+
+void PrintTo(const StandingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavePrintFormCopyOverTest : public testing::TestWithParam<StandingCase> {};
+
+TEST_P(SavePrintFormCopyOverTest, ReplacesWhatStandsUnderTheNameAndWritesNothingElse)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const QString folder = dir.path() + u"/"_s;
+    const QString copy = folder + u"42.html"_s;
+    const QString target = outside.filePath(u"victim.txt"_s);
+    switch (GetParam().standing) {
+        case Standing::Nothing:
+            break;
+        case Standing::File: {
+            QFile old(copy);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(5000, 'o'));
+            break;
+        }
+        case Standing::LinkToFileOutside: {
+            QFile victim(target);
+            ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+            victim.write("keep me");
+            victim.close();
+            ASSERT_TRUE(QFile::link(target, copy));
+            break;
+        }
+        case Standing::DanglingLink:
+            ASSERT_TRUE(QFile::link(target, copy));
+            break;
+        case Standing::LinkToFolderOutside:
+            ASSERT_TRUE(QFile::link(outside.path(), copy));
+            break;
+    }
+
+    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("<html>form</html>"));
+
+    const QFileInfo info(copy);
+    EXPECT_FALSE(info.isSymLink());
+    EXPECT_TRUE(info.isFile());
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("<html>form</html>"));
+    // Nothing beside the copy in the folder, nothing new outside it.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{u"42.html"_s});
+    QFile victim(target);
+    if (GetParam().standing == Standing::LinkToFileOutside) {
+        ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+        EXPECT_EQ(victim.readAll(), QByteArray("keep me"));
+    } else {
+        EXPECT_FALSE(victim.exists());
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(u"42.html"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavePrintFormCopyOverTest,
+                         testing::Values(StandingCase{"Nothing", Standing::Nothing},
+                                         StandingCase{"File", Standing::File},
+                                         StandingCase{"LinkToFileOutside", Standing::LinkToFileOutside},
+                                         StandingCase{"DanglingLink", Standing::DanglingLink},
+                                         StandingCase{"LinkToFolderOutside", Standing::LinkToFolderOutside}),
+                         [](const testing::TestParamInfo<StandingCase>& info) { return std::string(info.param.name); });
+
 TEST(SavePrintFormCopyTest, UnwritableCopyRaisesFailureNamingTheFile)
 {
     QTemporaryDir dir;
@@ -117,6 +196,10 @@ TEST(SavePrintFormCopyTest, UnwritableCopyRaisesFailureNamingTheFile)
             failure.message().startsWith(u"Не удалось сохранить печатную форму в файл "_s + folder + u"7.html: "_s))
             << failure.what();
     }
+    // The folder under the name stays, and no partial copy is left beside it.
+    EXPECT_TRUE(QFileInfo(folder + u"7.html"_s).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{u"7.html"_s});
 }
 
 }  // namespace

@@ -68,6 +68,28 @@ TEST_F(PurchasePlanTest, SavesThePrintFormAsReceivedUnderTheRegistryNumber)
     EXPECT_EQ(copy.readAll(), FixtureBytes(u"purchase/printform.html"_s));
 }
 
+// Cells of the print form that hold double quotes, one of them the field
+// separator itself: each quote is written as an apostrophe, so the line keeps
+// its 24 fields and every column its place.
+TEST_F(PurchasePlanTest, QuotesInCellsCannotShiftTheColumns)
+{
+    QByteArray printForm = FixtureBytes(u"purchase/printform.html"_s);
+    printForm.replace(u"<td>62.01.11.000</td>"_s.toUtf8(), u"<td>\";\"62.01.11.000</td>"_s.toUtf8());
+    printForm.replace(u"<td>62.01 </td>"_s.toUtf8(), u"<td>\"62.01 </td>"_s.toUtf8());
+    printForm.replace(u"1 234 567.89 Российский рубль"_s.toUtf8(), u"1 234 567.89\" Российский рубль"_s.toUtf8());
+    run().serve(kPrintForm, printForm);
+
+    harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+
+    QString line1 = kLine1;
+    line1.replace(u"\"62.01.11.000\";"_s, u"\"';'62.01.11.000\";"_s);
+    line1.replace(u"\" 62.01 \";"_s, u"\" '62.01 \";"_s);
+    line1.replace(u"\"1234567,89\";"_s, u"\"1234567,89'\";"_s);
+    ASSERT_NE(line1, kLine1);
+    EXPECT_EQ(line1.count(u"\";"_s), 23);
+    EXPECT_EQ(run().tableBytes(), TableFileWith({line1, kLine2, kLine3, kLine4, kLine5}));
+}
+
 // The subject filter reads the raw subject cell; each trimmed word is looked
 // for with letter case counting, and an empty word matches nothing.
 struct FilterCase {

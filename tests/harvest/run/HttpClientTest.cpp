@@ -24,6 +24,29 @@ QString urlOf(const LoopbackServer& server, const char* path)
     return QString::fromLatin1(server.url(path));
 }
 
+// Limits for the plain loopback listener: http allowed, the given inactivity limit.
+harvest::HttpLimits PlainHttp(int inactivitySeconds)
+{
+    harvest::HttpLimits limits;
+    limits.inactivitySeconds = inactivitySeconds;
+    limits.plainHttp = true;
+    return limits;
+}
+
+// Runs get() and returns the message of the failure that ends the run, or a
+// text that says it was none.
+QString fatalFailureOf(harvest::HttpClient& client, const QString& url)
+{
+    try {
+        (void)client.get(url);
+    } catch (const platform::FatalFailure& failure) {
+        return failure.message();
+    } catch (const platform::Failure& failure) {
+        return u"<retryable> "_s + failure.message();
+    }
+    return u"<no failure>"_s;
+}
+
 // Runs get() and returns the failure's message, or "" when it succeeded.
 QString failureOf(harvest::HttpClient& client, const QString& url)
 {
@@ -38,7 +61,7 @@ QString failureOf(harvest::HttpClient& client, const QString& url)
 TEST(HttpClientTest, SendsAnHttp11GetWithTheBrowserHeaders)
 {
     LoopbackServer server({Response("HTTP/1.1 200 OK", "<html>ok</html>")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     ASSERT_TRUE(client.get(urlOf(server, "/epz/page.html?a=1&b=2")));
     EXPECT_EQ(client.body(), QByteArray("<html>ok</html>"));
     EXPECT_EQ(client.status(), 200);
@@ -64,10 +87,10 @@ struct StatusCase {
 
 class HttpStatusTest : public testing::TestWithParam<StatusCase> {};
 
-TEST_P(HttpStatusTest, StatusFromFourHundredFailsWithTheReasonPhrase)
+TEST_P(HttpStatusTest, AnswerThatIsNotThePageFailsWithTheReasonPhrase)
 {
     LoopbackServer server({Response(GetParam().statusLine, "body of the answer")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     EXPECT_EQ(failureOf(client, urlOf(server, "/x")), GetParam().failure);
     // The body and the status stay readable either way.
     EXPECT_EQ(client.body(), QByteArray("body of the answer"));
@@ -85,23 +108,29 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"Maintenance", "HTTP/1.1 434 Unknown", u"Unknown"_s},
                     StatusCase{"BadRequest", "HTTP/1.1 400 Bad Request", u"Bad Request"_s},
                     StatusCase{"NoReasonPhrase", "HTTP/1.1 500", u"код ответа HTTP 500"_s},
-                    StatusCase{"Unauthorized", "HTTP/1.1 401 Unauthorized", QString()},
-                    StatusCase{"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy Authentication Required", QString()},
-                    StatusCase{"Below400", "HTTP/1.1 399 Whatever", QString()}),
+                    // No credentials are ever sent: an answer asking for them is not the page.
+                    StatusCase{"Unauthorized", "HTTP/1.1 401 Unauthorized", u"Unauthorized"_s},
+                    StatusCase{"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy Authentication Required",
+                               u"Proxy Authentication Required"_s},
+                    // A redirect status that names no address to follow.
+                    StatusCase{"FoundWithoutLocation", "HTTP/1.1 302 Found", u"Found"_s},
+                    StatusCase{"MovedWithoutLocation", "HTTP/1.1 301 Moved Permanently", u"Moved Permanently"_s},
+                    StatusCase{"UnknownRedirectClass", "HTTP/1.1 399 Whatever", u"Whatever"_s},
+                    StatusCase{"SuccessClass", "HTTP/1.1 203 Non-Authoritative Information", QString()}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpClientTest, ReasonPhraseIsTakenAsItStands)
 {
     // Blanks inside the phrase stay; the line's end and trailing blanks do not.
     LoopbackServer server({Response("HTTP/1.1 503 Service  Unavailable ", "")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     EXPECT_EQ(failureOf(client, urlOf(server, "/x")), u"Service  Unavailable"_s);
 }
 
 TEST(HttpClientTest, ReceiveBufferIsEmptiedBeforeEveryRequest)
 {
     LoopbackServer server({Response("HTTP/1.1 200 OK", "first and long"), Response("HTTP/1.1 200 OK", "")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     ASSERT_TRUE(client.get(urlOf(server, "/1")));
     EXPECT_EQ(client.body(), QByteArray("first and long"));
     ASSERT_TRUE(client.get(urlOf(server, "/2")));
@@ -124,7 +153,7 @@ TEST(HttpClientTest, IgnoresProxiesNamedByTheEnvironment)
     qunsetenv("NO_PROXY");
 
     LoopbackServer server({Response("HTTP/1.1 200 OK", "direct")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     const QString failure = failureOf(client, urlOf(server, "/direct"));
 
     for (const char* name : names)
@@ -142,7 +171,7 @@ TEST(HttpClientTest, KeepsThePortalsCookiesForTheRun)
 {
     LoopbackServer server(
         {Response("HTTP/1.1 200 OK", "a", "Set-Cookie: session=s42; Path=/\r\n"), Response("HTTP/1.1 200 OK", "b")});
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     ASSERT_TRUE(client.get(urlOf(server, "/first")));
     ASSERT_TRUE(client.get(urlOf(server, "/second")));
     const QList<QByteArray> requests = server.requests();
@@ -158,7 +187,7 @@ TEST(HttpClientTest, FollowsRedirectsButAtMostFive)
         chain.append(Response("HTTP/1.1 302 Found", "", "Location: /hop" + QByteArray::number(i) + "\r\n"));
     chain.append(Response("HTTP/1.1 200 OK", "end"));
     LoopbackServer server(chain);
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     const QString message = failureOf(client, urlOf(server, "/start"));
     EXPECT_TRUE(message.contains(u"redirect"_s, Qt::CaseInsensitive)) << message.toStdString();
     EXPECT_EQ(server.requests().size(), 6);
@@ -167,7 +196,7 @@ TEST(HttpClientTest, FollowsRedirectsButAtMostFive)
 TEST(HttpClientTest, SilenceLongerThanTheTimeOutFailsWithItsMessage)
 {
     LoopbackServer server({QByteArray()});  // reads the request, never answers
-    harvest::HttpClient client(harvest::TlsContext{}, 1);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(1));
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(failureOf(client, urlOf(server, "/slow")), u"Request aborted on timeout"_s);
@@ -178,7 +207,7 @@ TEST(HttpClientTest, CancelFlagCutsARequestInFlightShort)
 {
     LoopbackServer server({QByteArray()});
     std::atomic<bool> cancel{false};
-    harvest::HttpClient client(harvest::TlsContext{}, 120, &cancel);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(120), &cancel);
     std::thread canceller([&] {
         QThread::msleep(300);
         cancel = true;
@@ -190,10 +219,38 @@ TEST(HttpClientTest, CancelFlagCutsARequestInFlightShort)
     EXPECT_LT(timer.elapsed(), 20000);
 }
 
+TEST(HttpClientTest, TricklingAnswerFailsAtTheDeadline)
+{
+    // Headers and a part of the body, then nothing more for longer than the
+    // deadline: each byte would keep the inactivity limit from firing, so the
+    // silence stands in for a trickle here; the portal test trickles for real.
+    LoopbackServer server({"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npart"});
+    harvest::HttpLimits limits = PlainHttp(60);
+    limits.deadlineSeconds = 1;
+    harvest::HttpClient client(harvest::TlsContext{}, limits);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(failureOf(client, urlOf(server, "/trickle")), u"Запрос прерван: ответ не получен полностью за 1 с"_s);
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
+// Addresses the run's client never asks for: the failure ends the run, and
+// nothing is sent.
+TEST(HttpClientTest, AddressThatIsNotHttpsEndsTheRunUnsent)
+{
+    LoopbackServer server({Response("HTTP/1.1 200 OK", "page")});
+    harvest::HttpClient client(harvest::TlsContext{}, harvest::HttpLimits{});
+    const QString message = fatalFailureOf(client, urlOf(server, "/page"));
+    EXPECT_TRUE(message.startsWith(u"адрес не https, запрос не отправлен: http://127.0.0.1:"_s))
+        << message.toStdString();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(fatalFailureOf(client, u"ftp://127.0.0.1/x"_s).startsWith(u"адрес не https"_s));
+}
+
 TEST(HttpClientTest, ConnectionRefusedIsAFailureWithCurlsWording)
 {
     const int port = FreeLoopbackPort();
-    harvest::HttpClient client(harvest::TlsContext{}, 10);
+    harvest::HttpClient client(harvest::TlsContext{}, PlainHttp(10));
     const QString message = failureOf(client, u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s);
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(client.status(), 0);
@@ -252,7 +309,7 @@ TEST_F(TlsVersionTest, ServerOfTls12IsReachedAndVerified)
 {
     TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
     ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
-    harvest::HttpClient client(tls, 10);
+    harvest::HttpClient client(tls, harvest::HttpLimits{});
     EXPECT_EQ(failureOf(client, server.url()), QString());
     EXPECT_EQ(client.status(), 200);
 }
@@ -261,7 +318,7 @@ TEST_F(TlsVersionTest, ServerOfTls13OnlyIsRefused)
 {
     TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_3"_s);
     ASSERT_TRUE(server.started()) << "openssl is not installed (scripts/setup.sh installs it)";
-    harvest::HttpClient client(tls, 10);
+    harvest::HttpClient client(tls, harvest::HttpLimits{});
     EXPECT_FALSE(failureOf(client, server.url()).isEmpty());
     EXPECT_EQ(client.status(), 0);
 }
@@ -273,9 +330,50 @@ TEST_F(TlsVersionTest, ServerWithoutTheTrustedCertificateIsRefused)
     harvest::TlsContext other;
     ASSERT_TRUE(WriteServerCertificate(dir.filePath(u"other.pem"_s), dir.filePath(u"other.key"_s)));
     other.caFile = dir.filePath(u"other.pem"_s);
-    harvest::HttpClient client(other, 10);
-    const QString message = failureOf(client, server.url());
+    harvest::HttpClient client(other, harvest::HttpLimits{});
+    const QString message = fatalFailureOf(client, server.url());
     EXPECT_TRUE(message.contains(u"certificate"_s)) << message.toStdString();
+    EXPECT_FALSE(message.startsWith(u"<"_s)) << message.toStdString();
 }
+
+// Certificate and trust-store errors come back the same on every attempt: each
+// ends the run at once. The refused TLS 1.3 server (above) stays a failure to
+// retry, like any handshake that breaks off.
+struct FatalTlsCase {
+    const char* name;
+    const char* host;  // the server's certificate names 127.0.0.1 only
+    bool missingTrustStore;
+    bool systemTrustStore;
+};
+
+void PrintTo(const FatalTlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FatalTlsTest : public TlsVersionTest, public testing::WithParamInterface<FatalTlsCase> {};
+
+TEST_P(FatalTlsTest, EndsTheRunWithTheLibrarysReason)
+{
+    TlsServer server(dir.filePath(u"server.pem"_s), dir.filePath(u"server.key"_s), u"-tls1_2"_s);
+    ASSERT_TRUE(server.started());
+    harvest::TlsContext context = tls;
+    if (GetParam().missingTrustStore)
+        context.caFile = dir.filePath(u"no-such-ca.pem"_s);
+    if (GetParam().systemTrustStore)
+        context.caFile.clear();
+    harvest::HttpClient client(context, harvest::HttpLimits{});
+    QString url = server.url();
+    url.replace(u"127.0.0.1"_s, QString::fromLatin1(GetParam().host));
+    const QString message = fatalFailureOf(client, url);
+    EXPECT_FALSE(message.startsWith(u"<"_s)) << message.toStdString();
+    EXPECT_FALSE(message.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FatalTlsTest,
+                         testing::Values(FatalTlsCase{"WrongHostName", "localhost", false, false},
+                                         FatalTlsCase{"SelfSignedAgainstSystemStore", "127.0.0.1", false, true},
+                                         FatalTlsCase{"UnusableTrustStore", "127.0.0.1", true, false}),
+                         [](const testing::TestParamInfo<FatalTlsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -40,27 +44,114 @@ TEST(LogFileTest, TextIsInTheSystemCodePageWithoutByteOrderMark)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
-TEST(LogFileTest, WriteReplacesAnExistingFile)
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// Every line is in the file as soon as it is logged: a run that is killed
+// keeps its log up to its last line.
+TEST(RunLogFileTest, EveryLineIsInTheFileAtOnce)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"log-1.txt"_s);
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("a much longer old content that must disappear");
-    old.close();
-    const platform::Outcome<> written = harvest::writeLogFile(path, {u"x"_s});
-    ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("x\r\n"));
+    harvest::RunLogFile log;
+    log.start(path, {u"start"_s});
+    EXPECT_EQ(fileBytes(path), QByteArray("start\r\n"));
+    log.append(u"one"_s);
+    EXPECT_EQ(fileBytes(path), QByteArray("start\r\none\r\n"));
+    log.append(u"12:00: \r\nsearch"_s);
+    EXPECT_EQ(fileBytes(path), QByteArray("start\r\none\r\n12:00: \r\nsearch\r\n"));
 }
 
-TEST(LogFileTest, WriteIntoAMissingFolderReportsWhy)
+// The end: saved under its final name, ending with the line that names it; the
+// content is the log as shown, also when the shown log holds lines the file
+// was not given, or splits a line at its line break.
+struct FinishCase {
+    const char* name;
+    QStringList appended;  // after "start"
+    QStringList shown;     // the log as shown at the end
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RunLogFileFinishTest : public testing::TestWithParam<FinishCase> {};
+
+TEST_P(RunLogFileFinishTest, FinalContentIsTheLogAsShownAndItsLastLine)
 {
     QTemporaryDir dir;
-    const platform::Outcome<> written = harvest::writeLogFile(dir.filePath(u"no/such/log-1.txt"_s), {u"x"_s});
-    EXPECT_FALSE(written.ok());
-    EXPECT_FALSE(written.error().isEmpty());
+    const QString first = dir.filePath(u"log-1.txt"_s);
+    const QString saved = dir.filePath(u"log-2.txt"_s);
+    harvest::RunLogFile log;
+    log.start(first, {u"start"_s});
+    for (const QString& line : GetParam().appended)
+        log.append(line);
+    const platform::Outcome<> done = log.finish(saved, GetParam().shown, u"last"_s);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_EQ(log.path(), saved);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(fileBytes(saved), harvest::logFileBytes(GetParam().shown + QStringList{u"last"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLogFileFinishTest,
+    testing::Values(FinishCase{"AsWritten", {u"a"_s, u"b"_s}, {u"start"_s, u"a"_s, u"b"_s}},
+                    FinishCase{"LineOfTheWindowInBetween", {u"a"_s, u"b"_s}, {u"start"_s, u"a"_s, u"pause"_s, u"b"_s}},
+                    FinishCase{"LineOfTheConsoleAtTheEnd", {u"a"_s}, {u"start"_s, u"a"_s, u"stop"_s}},
+                    FinishCase{"LineBreakShownAsTwoLines", {u"t: \r\nsearch"_s}, {u"start"_s, u"t: "_s, u"search"_s}},
+                    FinishCase{"NothingButTheStart", {}, {u"start"_s}}),
+    [](const testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+
+TEST(RunLogFileTest, StartReplacesAnExistingFileAndFinishReplacesTheSavedName)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"log-1.txt"_s);
+    const QString saved = dir.filePath(u"log-2.txt"_s);
+    for (const QString& path : {first, saved}) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("a much longer old content that must disappear");
+    }
+    harvest::RunLogFile log;
+    log.start(first, {u"x"_s});
+    ASSERT_TRUE(log.finish(saved, {u"x"_s}, u"y"_s).ok());
+    EXPECT_EQ(fileBytes(saved), QByteArray("x\r\ny\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(first));
+}
+
+TEST(RunLogFileTest, FolderThatCannotHoldTheFileIsNotSaved)
+{
+    QTemporaryDir dir;
+    harvest::RunLogFile log;
+    log.start(dir.filePath(u"no/such/log-1.txt"_s), {u"x"_s});
+    log.append(u"y"_s);
+    const platform::Outcome<> done = log.finish(dir.filePath(u"no/such/log-2.txt"_s), {u"x"_s, u"y"_s}, u"z"_s);
+    EXPECT_FALSE(done.ok());
+    EXPECT_FALSE(done.error().isEmpty());
+}
+
+// A full disk: the writes fail with the system's own reason, the log is not
+// saved, and the file is not renamed.
+TEST(RunLogFileTest, FullDiskIsNotSavedAndSaysTheSystemsReason)
+{
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        GTEST_SKIP() << "no /dev/full on this system";
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"log-1.txt"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, first));
+    harvest::RunLogFile log;
+    log.start(first, {u"start"_s});
+    log.append(u"one"_s);
+    const platform::Outcome<> done = log.finish(dir.filePath(u"log-2.txt"_s), {u"start"_s, u"one"_s}, u"last"_s);
+    EXPECT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), QString::fromLocal8Bit(std::strerror(ENOSPC)));  // "No space left on device"
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"log-2.txt"_s)));
 }
 
 }  // namespace

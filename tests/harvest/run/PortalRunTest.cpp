@@ -230,23 +230,27 @@ TEST_F(PortalRunTest, MaintenanceEndsTheWholeRunWithoutExportOrReset)
     EXPECT_EQ(QDir(h.folder()).entryList({u"*.xlsx"_s}, QDir::Files).size(), 0);
 }
 
-TEST_F(PortalRunTest, FailedFirstPageEndsTheKeyPhraseAndTheRunGoesOn)
+// One passing fault on a key phrase's first page costs a pause, not the key phrase.
+TEST_F(PortalRunTest, FailedFirstPageIsRequestedAgainAfterThePause)
 {
     fixtures.addDuplicatesOverThreePages();
     startPortal();
     portal->addFault(u"fail"_s, u"path=/epz/orderplan/search/&count=1&status=503&reason=Service%20Unavailable"_s);
-    h.controls.keyLines = {u"zzdup"_s, u"zzdup"_s};
+    h.settings.retryPauseMs = 300;
+    h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
 
     EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     const QStringList log = steadyLines(out.log);
-    const qsizetype failed = log.indexOf(u"Ошибка: ERROR zzdup: Service Unavailable"_s);
-    ASSERT_GE(failed, 0) << log.join(u"\n"_s).toStdString();
-    EXPECT_EQ(log.at(failed + 1), u"Поиск по ключевой фразе <zzdup> завершен, найдено 0 уникальных планов."_s);
-    EXPECT_EQ(log.at(failed + 2), u"Обход планов по ключевой фразе <zzdup> завершён."_s);
-    // The second key phrase finds its plans.
+    EXPECT_EQ(log.count(u"Ошибка: ERROR zzdup: Service Unavailable"_s), 1);
+    EXPECT_TRUE(log.contains(u"Поиск по ключевой фразе <zzdup> завершен, найдено 3 уникальных планов."_s))
+        << log.join(u"\n"_s).toStdString();
     EXPECT_EQ(walk.calls().size(), 3);
-    EXPECT_EQ(searchRequests(portal->requests()).size(), 2);
+    const QList<PortalRequest> searches = searchRequests(portal->requests());
+    ASSERT_EQ(searches.size(), 2);
+    EXPECT_EQ(searches[0].status, 503);
+    EXPECT_EQ(searches[1].target, searches[0].target);
+    EXPECT_EQ(searches[1].status, 200);
 }
 
 TEST_F(PortalRunTest, FailedThirdPageIsRequestedAgainAfterThePause)
@@ -457,11 +461,14 @@ TEST_P(StopInAWaitTest, EndsPromptlyThroughTheCleanup)
 INSTANTIATE_TEST_SUITE_P(Cases, StopInAWaitTest, testing::Values(StopCase{"Running", false}, StopCase{"Held", true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)
+// A stop cuts the request in flight short: the run ends at once, without the
+// answer it would not have used.
+TEST_F(PortalRunTest, StopCutsARequestInFlightShort)
 {
     fixtures.addDuplicatesOverThreePages();
     startPortal();
-    portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=4"_s);
+    portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=60"_s);
+    h.settings.inactivityTimeoutSeconds = 120;
     h.controls.keyLines = {u"zzdup"_s};
     std::unique_ptr<harvest::TScraper> run = makeRun();
     run->start();
@@ -474,20 +481,40 @@ TEST_F(PortalRunTest, StopInARequestTakesEffectWhenItReturns)
     QElapsedTimer timer;
     timer.start();
     run->setTerminated();
+    ASSERT_TRUE(run->waitForEnd(std::chrono::seconds(30)));
+    EXPECT_LT(timer.elapsed(), 10000);
     const RunOutcome out = h.finish(*run);
-    // The request was not cut short: the run waited for the stalled answer.
-    EXPECT_GE(timer.elapsed(), 1000);
 
     EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
-    // The answer came, but the run ended at the request's return without reading it.
-    const QList<PortalRequest> searches = searchRequests(portal->requests());
-    ASSERT_EQ(searches.size(), 1);
-    EXPECT_EQ(searches[0].status, 200);
     const QStringList log = steadyLines(out.log);
-    EXPECT_FALSE(log.contains(u"zzdup: нашлось 5 записей"_s));
+    EXPECT_FALSE(log.join(u"\n"_s).contains(u"Ошибка"_s));
     EXPECT_FALSE(log.contains(u"Сбор данных завершен"_s));
     EXPECT_TRUE(walk.calls().isEmpty());
     EXPECT_TRUE(out.inputsEnabled);
+    EXPECT_EQ(h.logFiles().size(), 1);
+    EXPECT_EQ(QDir(h.folder()).entryList({u"data*.csv"_s}, QDir::Files).size(), 1);
+}
+
+// A portal that trickles keeps the inactivity limit from firing; the overall
+// deadline ends the request, which is then tried again like any failed one.
+TEST_F(PortalRunTest, TricklingAnswerFailsAtTheDeadline)
+{
+    fixtures.addDuplicatesOverThreePages();
+    startPortal();
+    portal->addFault(u"slow"_s, u"path=/epz/orderplan/search/&count=1&chunk=1&ms=100"_s);
+    h.settings.inactivityTimeoutSeconds = 20;
+    h.settings.requestDeadlineSeconds = 2;
+    h.controls.keyLines = {u"zzdup"_s};
+    QElapsedTimer timer;
+    timer.start();
+    const RunOutcome out = runToEnd();
+
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
+    EXPECT_EQ(steadyLines(out.log).count(u"Ошибка: ERROR zzdup: Запрос прерван: ответ не получен полностью за 2 с"_s),
+              1)
+        << out.log.join(u"\n"_s).toStdString();
+    EXPECT_EQ(walk.calls().size(), 3);
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 TEST_F(PortalRunTest, AbandonCutsARequestInFlightShort)
@@ -561,7 +588,8 @@ TEST_P(RedirectTest, FollowsAtMostFiveRedirectsInARow)
             reported = reported || (line.startsWith(u"Ошибка: ERROR zzdup: "_s) &&
                                     line.contains(u"redirect"_s, Qt::CaseInsensitive));
         EXPECT_TRUE(reported) << log.join(u"\n"_s).toStdString();
-        EXPECT_TRUE(walk.calls().isEmpty());
+        // The first page is tried again, and the redirects were used up.
+        EXPECT_EQ(walk.calls().size(), 3);
     } else {
         EXPECT_EQ(walk.calls().size(), 3);
         EXPECT_FALSE(log.join(u"\n"_s).contains(u"Ошибка"_s));
@@ -582,11 +610,14 @@ TEST_F(PortalRunTest, InactivityTimeOutFailsTheRequest)
     const RunOutcome out = runToEnd();
 
     EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
-    EXPECT_TRUE(steadyLines(out.log).contains(u"Ошибка: ERROR zzdup: Request aborted on timeout"_s));
-    EXPECT_TRUE(walk.calls().isEmpty());
+    EXPECT_EQ(steadyLines(out.log).count(u"Ошибка: ERROR zzdup: Request aborted on timeout"_s), 1);
+    // The first page is tried again and answers.
+    EXPECT_EQ(walk.calls().size(), 3);
 }
 
-TEST_F(PortalRunTest, UntrustedServerCertificateFailsTheRequest)
+// A certificate that does not verify comes back the same on every attempt:
+// the run ends at the first one, as a failure.
+TEST_F(PortalRunTest, UntrustedServerCertificateEndsTheRun)
 {
     fixtures.addDuplicatesOverThreePages();
     startPortal();
@@ -594,15 +625,25 @@ TEST_F(PortalRunTest, UntrustedServerCertificateFailsTheRequest)
     const QString otherCa = h.folder() + u"other-ca.pem"_s;
     ASSERT_TRUE(WriteCertificatePair(otherCa, h.folder() + u"other-key.pem"_s, QByteArray()));
     h.settings.caFile = otherCa;
-    h.controls.keyLines = {u"zzdup"_s};
+    h.controls.keyLines = {u"zzdup"_s, u"zzother"_s};
     const RunOutcome out = runToEnd();
 
+    EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
     const QStringList log = steadyLines(out.log);
-    bool reported = false;
+    int errors = 0;
     for (const QString& line : log)
-        reported = reported || (line.startsWith(u"Ошибка: ERROR zzdup: "_s) && line.contains(u"certificate"_s));
-    EXPECT_TRUE(reported) << log.join(u"\n"_s).toStdString();
+        errors += line.startsWith(u"Ошибка: "_s) ? 1 : 0;
+    EXPECT_EQ(errors, 1) << log.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(log.contains(u"Ошибка: ERROR_"_s + out.result.mid(6))) << log.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(out.result.startsWith(u"ERROR_"_s) && out.result.contains(u"certificate"_s))
+        << out.result.toStdString();
+    EXPECT_FALSE(log.contains(u"Сбор данных завершен"_s));
+    int requests = 0;
+    for (const QString& line : out.log)
+        requests += line.startsWith(u"Загружаем ссылку "_s) ? 1 : 0;
+    EXPECT_EQ(requests, 1);
     EXPECT_TRUE(walk.calls().isEmpty());
+    EXPECT_EQ(h.logFiles().size(), 1);
     // Nothing was answered: the handshake failed before any request.
     EXPECT_TRUE(portal->requests().isEmpty());
 }
@@ -721,14 +762,17 @@ TEST_F(PortalRunTest, ProxyThatDoesNotAnswerFailsEachSearch)
 
     EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     EXPECT_TRUE(out.log.contains(u"Используем прокси 127.0.0.1:"_s + QString::number(closed)));
+    // A proxy that is down may come back: each first page is tried 11 times.
     int failures = 0;
     for (const QString& line : out.log)
         failures += line.startsWith(u"Ошибка: ERROR zz"_s) ? 1 : 0;
-    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(failures, 2 * harvest::kBlockAttempts);
     EXPECT_TRUE(portal->requests().isEmpty());
 }
 
-TEST_F(PortalRunTest, ProxyFileWithoutColonMeansDirectRequests)
+// A proxy.txt that does not say host:port is refused: the run never goes
+// direct when the user set a proxy.
+TEST_F(PortalRunTest, ProxyFileWithoutColonIsRefused)
 {
     fixtures.addDuplicatesOverThreePages();
     startPortal();
@@ -738,9 +782,33 @@ TEST_F(PortalRunTest, ProxyFileWithoutColonMeansDirectRequests)
     file.close();
     h.controls.keyLines = {u"zzdup"_s};
     const RunOutcome out = runToEnd();
-    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
-    EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"прокси"_s));
-    EXPECT_EQ(walk.calls().size(), 3);
+    EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
+    EXPECT_TRUE(out.log.contains(
+        u"Ошибка: ERROR_файл proxy.txt не в виде хост:порт, его первая непустая строка: \"127.0.0.1 3128\""_s))
+        << out.log.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(portal->requests().isEmpty());
+    EXPECT_TRUE(walk.calls().isEmpty());
+    EXPECT_EQ(h.logFiles().size(), 1);
+}
+
+// A redirect may lead only to an https address: one to plain http ends the run
+// before anything is sent over cleartext.
+TEST_F(PortalRunTest, RedirectToPlainHttpEndsTheRunUnsent)
+{
+    fixtures.addDuplicatesOverThreePages();
+    startPortal();
+    LoopbackServer plain({Response("HTTP/1.1 200 OK", "<html>cleartext</html>")});
+    portal->addFault(u"redirect"_s, u"path=/epz/orderplan/search/&to="_s + QString::fromLatin1(plain.url("/epz/x")));
+    h.controls.keyLines = {u"zzdup"_s, u"zzother"_s};
+    const RunOutcome out = runToEnd();
+
+    EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
+    EXPECT_TRUE(out.result.startsWith(u"ERROR_переадресация на адрес не https не допускается: "_s))
+        << out.result.toStdString();
+    EXPECT_EQ(plain.connections(), 0);
+    EXPECT_EQ(searchRequests(portal->requests()).size(), 1);
+    EXPECT_TRUE(walk.calls().isEmpty());
+    EXPECT_EQ(h.logFiles().size(), 1);
 }
 
 }  // namespace

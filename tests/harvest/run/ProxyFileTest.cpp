@@ -19,15 +19,27 @@ namespace {
 struct ProxyCase {
     const char* name;
     QByteArray file;
-    std::optional<QString> host;  // nullopt: no proxy
+    std::optional<QString> host;  // nullopt: no proxy, or refused
     QString port;
+    QString refusedLine;  // not empty: refused, naming this line as shown
 };
 
 class ProxyFromFileTest : public testing::TestWithParam<ProxyCase> {};
 
-TEST_P(ProxyFromFileTest, FirstLineGivesHostAndPortAsTheyStand)
+TEST_P(ProxyFromFileTest, FirstNonBlankLineGivesHostAndPortAsTheyStand)
 {
-    const std::optional<harvest::ProxyLine> proxy = harvest::proxyFromLines(platform::textFileLines(GetParam().file));
+    const QStringList lines = platform::textFileLines(GetParam().file);
+    if (!GetParam().refusedLine.isEmpty()) {
+        try {
+            (void)harvest::proxyFromLines(lines);
+            FAIL() << "not refused";
+        } catch (const platform::Failure& failure) {
+            EXPECT_EQ(failure.message(), u"файл proxy.txt не в виде хост:порт, его первая непустая строка: \""_s +
+                                             GetParam().refusedLine + u"\""_s);
+        }
+        return;
+    }
+    const std::optional<harvest::ProxyLine> proxy = harvest::proxyFromLines(lines);
     if (!GetParam().host) {
         EXPECT_FALSE(proxy.has_value());
         return;
@@ -37,19 +49,30 @@ TEST_P(ProxyFromFileTest, FirstLineGivesHostAndPortAsTheyStand)
     EXPECT_EQ(proxy->port, GetParam().port);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProxyFromFileTest,
-                         testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:8888", u"127.0.0.1"_s, u"8888"_s},
-                                         ProxyCase{"CrLfAndMoreLines", "proxy.local:3128\r\nignored:1\r\n",
-                                                   u"proxy.local"_s, u"3128"_s},
-                                         ProxyCase{"CrOnly", "h:1\rx:2", u"h"_s, u"1"_s},
-                                         ProxyCase{"SecondColonStaysInPort", "h:8080:9", u"h"_s, u"8080:9"_s},
-                                         ProxyCase{"BlanksKept", " h : 80 ", u" h "_s, u" 80 "_s},
-                                         ProxyCase{"EmptyHost", ":80", QString(), u"80"_s},
-                                         ProxyCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFh:81\n", u"h"_s, u"81"_s},
-                                         ProxyCase{"NoColon", "127.0.0.1 8888", std::nullopt, {}},
-                                         ProxyCase{"ColonOnSecondLineOnly", "\nh:80", std::nullopt, {}},
-                                         ProxyCase{"Empty", "", std::nullopt, {}}),
-                         [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyFromFileTest,
+    testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:8888", u"127.0.0.1"_s, u"8888"_s, {}},
+                    ProxyCase{"CrLfAndMoreLines", "proxy.local:3128\r\nignored:1\r\n", u"proxy.local"_s, u"3128"_s, {}},
+                    ProxyCase{"CrOnly", "h:1\rx:2", u"h"_s, u"1"_s, {}},
+                    ProxyCase{"SecondColonStaysInPort", "h:8080:9", u"h"_s, u"8080:9"_s, {}},
+                    ProxyCase{"BlanksKept", " h : 80 ", u" h "_s, u" 80 "_s, {}},
+                    ProxyCase{"EmptyHost", ":80", QString(), u"80"_s, {}},
+                    ProxyCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFh:81\n", u"h"_s, u"81"_s, {}},
+                    ProxyCase{"Empty", "", std::nullopt, {}, {}},
+                    ProxyCase{"BlankLinesOnly", " \r\n\t\n  ", std::nullopt, {}, {}},
+                    ProxyCase{"BlankLinesBeforeTheProxy", "\n  \r\nh:80\nx", u"h"_s, u"80"_s, {}},
+                    // A proxy the user meant but wrote wrong is never ignored.
+                    ProxyCase{"NoColon", "127.0.0.1 8888", std::nullopt, {}, u"127.0.0.1 8888"_s},
+                    ProxyCase{"NoColonAfterBlankLine", "\n host 8080\nh:1", std::nullopt, {}, u" host 8080"_s},
+                    ProxyCase{"Binary",
+                              QByteArray("\x7F"
+                                         "ELF\x02\x01\x01\x00\x00\n",
+                                         10),
+                              std::nullopt,
+                              {},
+                              u"?ELF?????"_s},
+                    ProxyCase{"LongLineIsCut", QByteArray(200, 'x'), std::nullopt, {}, QString(80, u'x') + u"…"_s}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST(ProxyValuesTest, PortMustBeANumberOfAPort)
 {

@@ -114,8 +114,10 @@ TEST_P(ScraperProxyFileTest, ProxyLineIsLoggedAndUnusableOnesEndTheRunCleanly)
         EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
     } else {
         EXPECT_EQ(out.end, harvest::TScraper::End::Failed);
-        ASSERT_EQ(log.size(), 4) << log.join(u"\n"_s).toStdString();
-        EXPECT_EQ(log.at(2), GetParam().failureLine);
+        // "Начинаем работу.", the proxy line if any, the failure, the saved log.
+        const qsizetype failureAt = GetParam().proxyLine.isEmpty() ? 1 : 2;
+        ASSERT_EQ(log.size(), failureAt + 2) << log.join(u"\n"_s).toStdString();
+        EXPECT_EQ(log.at(failureAt), GetParam().failureLine);
         EXPECT_EQ(QDir(h.folder()).entryList({u"data*.csv"_s}, QDir::Files).size(), 0);
     }
     EXPECT_TRUE(out.inputsEnabled);
@@ -125,7 +127,19 @@ TEST_P(ScraperProxyFileTest, ProxyLineIsLoggedAndUnusableOnesEndTheRunCleanly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScraperProxyFileTest,
     testing::Values(ProxyCase{"HostAndPort", "127.0.0.1:3128\r\n", u"Используем прокси 127.0.0.1:3128"_s, {}},
-                    ProxyCase{"NoColon", "127.0.0.1\r\n", {}, {}}, ProxyCase{"EmptyFile", "", {}, {}},
+                    ProxyCase{"EmptyFile", "", {}, {}}, ProxyCase{"BlankLinesOnly", "\r\n \r\n", {}, {}},
+                    ProxyCase{"BlankLineFirst", "\r\n127.0.0.1:3128", u"Используем прокси 127.0.0.1:3128"_s, {}},
+                    // A proxy the user set but wrote wrong is refused, never ignored.
+                    ProxyCase{"NoColon",
+                              "127.0.0.1\r\n",
+                              {},
+                              u"Ошибка: ERROR_файл proxy.txt не в виде хост:порт, его первая непустая строка: "
+                              u"\"127.0.0.1\""_s},
+                    ProxyCase{"HostBlankPort",
+                              "proxy.corp 8080",
+                              {},
+                              u"Ошибка: ERROR_файл proxy.txt не в виде хост:порт, его первая непустая строка: "
+                              u"\"proxy.corp 8080\""_s},
                     ProxyCase{"SecondColon", "127.0.0.1:3128:1", u"Используем прокси 127.0.0.1:3128:1"_s,
                               u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \"3128:1\""_s},
                     ProxyCase{"BlankBeforePort", "127.0.0.1: 3128", u"Используем прокси 127.0.0.1: 3128"_s,
@@ -146,8 +160,12 @@ TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)
     const QStringList log = withoutCertificateLine(out.log);
     EXPECT_TRUE(log.contains(u"Ошибка: "_s + out.result));
     EXPECT_FALSE(log.contains(u"Сбор данных завершен"_s));
-    // The log cannot be saved into a missing folder: the log says so.
-    EXPECT_TRUE(log.last().startsWith(u"Не удалось записать лог в файл "_s)) << log.last().toStdString();
+    // The log cannot be saved into a missing folder: the log says so, and
+    // never that it was saved.
+    EXPECT_TRUE(log.last().startsWith(u"Работа завершена, лог не записан: не удалось записать файл "_s +
+                                      h.settings.folder + u"log-"_s))
+        << log.last().toStdString();
+    EXPECT_FALSE(log.join(u"\n"_s).contains(u"лог записан"_s));
     EXPECT_TRUE(out.inputsEnabled);
     EXPECT_EQ(h.frontEnd.progressReports().back().first, 0);
 }

@@ -111,15 +111,42 @@ TEST_F(RegistrySearchTest, MaintenanceStatusEndsTheWholeRun)
     EXPECT_EQ(run.pauses(), 0);
 }
 
-TEST_F(RegistrySearchTest, FailedFirstPageEndsTheKeyPhraseAtOnce)
+// The first page is retried like every later one: a passing fault does not
+// drop the key phrase.
+TEST_F(RegistrySearchTest, FailedFirstPageIsRequestedAgainAfterAPause)
 {
-    run.setScript({FakeRun::fail(u"Not Found"_s, 404)});
+    run.setScript({FakeRun::fail(u"Internal Server Error"_s, 500), FakeRun::fail(u"Not Found"_s, 404),
+                   FakeRun::page(resultPage(u"1"_s, {u"/a?guid=1"_s}))});
     search();
-    EXPECT_EQ(run.pacedUrls().size(), 1);
-    EXPECT_EQ(run.pauses(), 0);
-    EXPECT_EQ(run.log().mid(2), (QStringList{u"Ошибка: ERROR 7530000048: Not Found"_s,
-                                             u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных "
-                                             u"планов."_s}));
+    EXPECT_EQ(run.pacedUrls(), (QStringList{firstUrl(), firstUrl(), firstUrl()}));
+    EXPECT_EQ(run.pauses(), 2);
+    EXPECT_EQ(links.size(), 1);
+    QStringList errors;
+    for (const QString& line : run.log())
+        if (line.startsWith(u"Ошибка: "_s))
+            errors.append(line);
+    EXPECT_EQ(errors, (QStringList{u"Ошибка: ERROR 7530000048: Internal Server Error"_s,
+                                   u"Ошибка: ERROR 7530000048: Not Found"_s}));
+    EXPECT_EQ(run.log().last(), u"Поиск по ключевой фразе <7530000048> завершен, найдено 1 уникальных планов."_s);
+}
+
+TEST_F(RegistrySearchTest, FirstPageThatKeepsFailingIsGivenUpAfterElevenAttempts)
+{
+    std::deque<FakeRun::Response> script;
+    for (int i = 0; i < 11; ++i)
+        script.push_back(FakeRun::fail(u"Service Unavailable"_s, 503));
+    run.setScript(script);
+    search();
+
+    EXPECT_EQ(run.pacedUrls().size(), 11);
+    EXPECT_EQ(run.pacedUrls().count(firstUrl()), 11);
+    EXPECT_EQ(run.pauses(), 11);
+    EXPECT_EQ(run.log().count(u"Ошибка: ERROR 7530000048: Service Unavailable"_s), 11);
+    EXPECT_TRUE(links.isEmpty());
+    ASSERT_GE(run.log().size(), 2);
+    EXPECT_EQ(run.log().at(run.log().size() - 2),
+              u"7530000048: страница 1 не загрузилась за 11 попыток, поиск по ключевой фразе прекращен"_s);
+    EXPECT_EQ(run.log().last(), u"Поиск по ключевой фразе <7530000048> завершен, найдено 0 уникальных планов."_s);
 }
 
 TEST_F(RegistrySearchTest, FailedLaterPageIsRequestedAgainAfterAPause)

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using output::PositionsTable;
@@ -117,6 +121,22 @@ TEST_F(PositionsTableTest, FolderThatCannotHoldTheFileRaisesFailure)
     table.ClosePositionsTable();  // nothing open: does nothing
 }
 
+// A full disk: the failure names the file and carries the system's own reason.
+TEST_F(PositionsTableTest, FullDiskRaisesFailureWithTheSystemsReason)
+{
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        GTEST_SKIP() << "no /dev/full on this system";
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, m_folder + u"data9.csv"_s));
+    PositionsTable table;
+    try {
+        table.OpenPositionsTable(m_folder, 9, {});
+        FAIL() << "no failure raised";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.message(), u"Не удалось записать в файл "_s + m_folder + u"data9.csv: "_s +
+                                         QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+}
+
 // One row with the switches of each column, checked byte by byte.
 TEST_F(PositionsTableTest, RowFieldsAreQuotedBlankLedAndTrimmedExceptColumnsEightAndTwentyFour)
 {
@@ -134,7 +154,7 @@ TEST_F(PositionsTableTest, RowFieldsAreQuotedBlankLedAndTrimmedExceptColumnsEigh
     table.ClosePositionsTable();
 
     const QByteArray expected =
-        u"\" ключ \"1\"\";\"2021\";\"\u00A0R\u00A0\";\"\";\"\";\"\";\"\";\"  62.20 \t\";"
+        u"\" ключ '1'\";\"2021\";\"\u00A0R\u00A0\";\"\";\"\";\"\";\"\";\"  62.20 \t\";"
         u"\"9\";\"10\";\"11\";\"12\";\"13\";\"14\";\"15\";\"16\";\"17\";\"18\";\"19\";"
         u"\"20\";\"21\";\"22\";\"23\";\" https://p/x?a=1 \"\r\n"_s.toUtf8();
     EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
@@ -165,6 +185,63 @@ TEST_F(PositionsTableTest, LineBreaksInsideValuesBecomeBlanks)
     expected += "\"l k \"\r\n";
     EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
 }
+
+// A double quote in any value, the last field's included, is written as an
+// apostrophe: no value can end its field early, add a field or shift the
+// columns after it.
+struct QuoteCase {
+    const char* name;
+    int column;  // 1 to 24
+    QString value;
+    QByteArray written;  // the field as it stands in the line, quotes and separator included
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PositionsTableQuoteTest : public PositionsTableTest, public testing::WithParamInterface<QuoteCase> {};
+
+TEST_P(PositionsTableQuoteTest, DoubleQuoteInValueBecomesApostrophe)
+{
+    const QuoteCase& c = GetParam();
+    PositionsTable table;
+    open(table);
+    QByteArray expected;
+    for (int column = 1; column <= 23; ++column) {
+        const bool blankLed = column == 1 || column == 8;
+        if (column == c.column) {
+            table.WriteField(c.value, blankLed, column != 8);
+            expected += c.written;
+        } else {
+            table.WriteField(u"v"_s, blankLed, column != 8);
+            expected += blankLed ? "\" v\";" : "\"v\";";
+        }
+    }
+    if (c.column == 24) {
+        table.WriteLastField(c.value);
+        expected += c.written;
+    } else {
+        table.WriteLastField(u"l"_s);
+        expected += "\"l\"\r\n";
+    }
+    table.ClosePositionsTable();
+
+    EXPECT_EQ(fileBytes(table.fileName()), FileOf(expected));
+    // Still 24 fields: the line holds exactly 23 separators.
+    EXPECT_EQ(expected.count("\";"), 23);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PositionsTableQuoteTest,
+    testing::Values(QuoteCase{"SeparatorInCodeCell", 6, u"\";\""_s, "\"';'\";"},
+                    QuoteCase{"LoneQuoteInPrice", 11, u"1234,5\""_s, "\"1234,5'\";"},
+                    QuoteCase{"QuotesInKeyPhrase", 1, u"\"ГБУ\";\" 77"_s, "\" 'ГБУ';' 77\";"},
+                    QuoteCase{"QuoteInUntrimmedColumnEight", 8, u" \"62\" "_s, "\"  '62' \";"},
+                    QuoteCase{"QuoteInLink", 24, u"https://p/x?q=\"a\";\"b"_s, "\"https://p/x?q='a';'b\"\r\n"},
+                    QuoteCase{"QuoteNextToMultiByteText", 5, u"«Ё\"ё»"_s, u"\"«Ё'ё»\";"_s.toUtf8()}),
+    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
 // Another reader sees every field as soon as it is written, while the table is open.
 TEST_F(PositionsTableTest, EveryWriteReachesTheFileAtOnce)
