@@ -103,6 +103,19 @@ protected:
         return testsupport::readFile(tableIn(folder.path()));
     }
 
+    // Waits (at most a minute) until the folder's journal holds a whole record.
+    static void waitForTheJournalsFirstRecord(const QString& folder)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            const QStringList journals = testsupport::filesIn(folder, u"data*.journal"_s);
+            if (!journals.isEmpty() && testsupport::readFile(folder + journals.first()).contains('\n'))
+                return;
+            QThread::msleep(5);
+        }
+    }
+
     // Resumes the run of table until it completes (exit 0), at most three times.
     int resumeToTheEnd(const QString& table, const QStringList& extra = {})
     {
@@ -125,8 +138,11 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
     const QByteArray expected = uninterruptedTable(&fullMs);
     ASSERT_GT(expected.count('\n'), 7000);
 
+    // Each kill falls at a random moment after the run's journal holds its
+    // first record, so that the moments spread over the plan walk however long
+    // the process takes to start on a loaded machine.
     std::mt19937 random(20261216);
-    std::uniform_int_distribution<qint64> moment(0, qMax<qint64>(fullMs, 1));
+    std::uniform_int_distribution<qint64> moment(0, qMax<qint64>(fullMs * 6 / 10, 1));
     int resumed = 0;
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -136,6 +152,7 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
         QStringList arguments = harvestArguments(folder.path());
         arguments.removeAll(u"-q"_s);
         ASSERT_TRUE(cli.start(arguments));
+        waitForTheJournalsFirstRecord(folder.path());
         QThread::msleep(static_cast<unsigned long>(moment(random)));
         cli.signal(SIGKILL);
         ASSERT_TRUE(cli.finish());
