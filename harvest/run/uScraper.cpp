@@ -468,12 +468,8 @@ void TScraper::recordEnd(End& end)
 {
     if (!m_journal)
         return;
-    static const QHash<End, QString> kEndNames = {{End::Completed, u"completed"_s},
-                                                  {End::Failed, u"failed"_s},
-                                                  {End::Stopped, u"stopped"_s},
-                                                  {End::Maintenance, u"maintenance"_s}};
     try {
-        m_journal->recordEnd(kEndNames.value(end, u"failed"_s));
+        m_journal->recordEnd(endName(end));
     } catch (...) {
         reportRunFailure(platform::currentFailureMessage());
         if (end == End::Completed)

@@ -3,6 +3,7 @@
 // added) and reports the time, the throughput and the process's peak resident
 // memory. Run one size on its own to read its peak, e.g.
 //   bench_compare --benchmark_filter='CompareTables/100000'
+#include "GeneratedTable.h"
 #include "output/ChangesFile.h"
 #include "output/PositionsTable.h"
 #include "output/TableComparison.h"
@@ -13,47 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// A line as a harvest run writes it: purchase-plan and plan-schedule lines in
-// turn, realistic lengths, twenty positions a plan; priceStep changes the price.
-QString TableLine(int i, int priceStep = 0)
-{
-    const bool purchasePlan = i % 2 == 0;
-    const QString inn = QString::number(7700000000LL + i % 5000);
-    const QStringList fields = {
-        u" "_s + inn,
-        purchasePlan ? u"2020"_s : u"2021"_s,
-        QString::number(2200000000LL + i / 20),
-        QString::number(i % 20 + 1),
-        u"Поставка канцелярских товаров и бумаги для офисной техники, партия "_s + QString::number(i),
-        u"17.12.14.110"_s,
-        purchasePlan ? QString() : u"Бумага для печати"_s,
-        purchasePlan ? u" 17.12"_s : u" "_s,
-        purchasePlan ? QString::number(i % 1000) : QString(),
-        purchasePlan ? u"Штука"_s : QString(),
-        QString::number(i % 100000 + priceStep) + u","_s + QString::number(10 + i % 90),
-        purchasePlan ? u"Москва"_s : QString(),
-        purchasePlan ? u"03.2020"_s : u" 2021"_s,
-        purchasePlan ? u"12.2020"_s : u" "_s,
-        u"Размещено"_s,
-        purchasePlan ? u"Запрос котировок в электронной форме"_s : QString(),
-        purchasePlan ? u"Да"_s : QString(),
-        u"Государственное бюджетное учреждение 'Учреждение № "_s + QString::number(i % 5000) + u"'"_s,
-        inn,
-        u"Иванов Иван Иванович"_s,
-        purchasePlan ? QString() : u"+7 (495) 123-45-67"_s,
-        u"zakupki"_s + QString::number(i % 5000) + u"@example.ru"_s,
-        purchasePlan ? u"223-ФЗ"_s : u"44-ФЗ"_s,
-        purchasePlan ? u"https://portal.example/epz/orderplan/purchase-plan/card?guid=%1"_s.arg(i)
-                     : u"https://portal.example/epz/orderplan/pg2020/general-info.html?plan-number=%1"_s.arg(i),
-    };
-    return u"\""_s + fields.join(u"\";\""_s) + u"\""_s;
-}
 
 void WriteLine(QFile& file, const QString& line)
 {
@@ -76,20 +39,13 @@ void WriteTables(const QString& oldPath, const QString& newPath, int lines)
     OpenTable(oldFile);
     OpenTable(newFile);
     for (int i = 0; i < lines; ++i) {
-        WriteLine(oldFile, TableLine(i));
+        WriteLine(oldFile, benchsupport::generatedTableLine(i));
         if (i % 100 == 50)
             continue;  // removed
-        WriteLine(newFile, TableLine(i, i % 100 == 0 ? 7 : 0));
+        WriteLine(newFile, benchsupport::generatedTableLine(i, i % 100 == 0 ? 7 : 0));
     }
     for (int i = lines; i < lines + lines / 100; ++i)
-        WriteLine(newFile, TableLine(i));  // added
-}
-
-double PeakResidentMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+        WriteLine(newFile, benchsupport::generatedTableLine(i));  // added
 }
 
 double Megabytes(const QString& path)
@@ -105,7 +61,7 @@ void CompareTables(benchmark::State& state)
     const QString oldPath = dir.filePath(u"data1.csv"_s);
     const QString newPath = dir.filePath(u"data2.csv"_s);
     WriteTables(oldPath, newPath, lines);
-    const double peakBefore = PeakResidentMegabytes();
+    const double peakBefore = benchsupport::peakResidentMegabytes();
 
     output::ComparisonCounts counts;
     for (auto _ : state)
@@ -117,7 +73,7 @@ void CompareTables(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(2.0 * lines, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["table_MB"] = Megabytes(oldPath);
     state.counters["peak_rss_MB_before"] = peakBefore;
-    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["peak_rss_MB"] = benchsupport::peakResidentMegabytes();
 }
 
 // The whole step of a run: the comparison and the changes file written.
