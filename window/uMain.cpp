@@ -1,7 +1,7 @@
 #include "window/uMain.h"
 
-#include "harvest/run/FrontEndTexts.h"
-#include "harvest/run/RunJournal.h"
+#include "harvest/frontend/FrontEndTexts.h"
+#include "harvest/record/Continuation.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
@@ -245,9 +245,6 @@ void TMainForm::createControls()
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
-    ResumeTimer = new QTimer(this);
-    ResumeTimer->setObjectName(u"ResumeTimer"_s);
-
     m_placements = {
         {Label1, Label1->geometry(), Anchor::TopLeft},
         {KeysMemo, {7, 27, 174, 272}, Anchor::GrowDown},
@@ -362,10 +359,10 @@ void TMainForm::FormShow()
 
 void TMainForm::makeDataFolder()
 {
-    const QString error = platform::makeFolder(m_settings.folder);
-    if (!error.isEmpty())
+    const platform::Outcome<> made = platform::makeFolder(m_settings.folder);
+    if (!made)
         addLine(u"Не удалось создать папку %1: %2. Списки и результаты сбора не будут сохранены."_s.arg(
-            platform::nativeFolder(m_settings.folder), error));
+            platform::nativeFolder(m_settings.folder), made.error()));
 }
 
 void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed)
@@ -395,7 +392,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // The run reports through this window, so the window stays until the
         // run's end reaches it (onRunFinished closes it again); the run is
         // asked to stop at once, a request in flight cut short.
-        m_run->abandon();
+        m_run->setTerminated();
         event->ignore();
         return;
     }
@@ -442,7 +439,7 @@ void TMainForm::endRunOnDestruction()
     if (!runIsActive())
         return;
     m_frontEnd->detach();
-    m_run->abandon();
+    m_run->setTerminated();
     QDeadlineTimer deadline(kExitWaitMs);
     while (!m_run->wait(QDeadlineTimer(kDestructionPollMs))) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);

@@ -88,7 +88,6 @@ public:
     QLabel* Label7 = nullptr;
     GradientProgressBar* ProgressBar = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
-    QTimer* ResumeTimer = nullptr;
 
     void FormShow();
     void StartButtonClick();

@@ -229,7 +229,6 @@ void MainFormTest::placesAtDesignSize()
     QCOMPARE(form.StartButton->font().pixelSize(), 19);
     QVERIFY(form.Label7->font().bold());
     QCOMPARE(form.Label7->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(!form.ResumeTimer->isActive());
     QCOMPARE(form.YearFromSpinEdit->minimum(), 0);
     QCOMPARE(form.YearToSpinEdit->minimum(), 0);
     QCOMPARE(form.IntervalSpinEdit->minimum(), 0);

@@ -35,5 +35,8 @@ inline harvest::RunSettings FormSettings(const QString& folder,
     settings.portalBase = portalBase;
     settings.folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     settings.openWorkbook = false;
+    // The test runner's short pause after a failed request (the window's own
+    // default is the real run's 1000 ms).
+    settings.retryPauseMs = harvest::RunSettings::fromEnvironment().retryPauseMs;
     return settings;
 }
