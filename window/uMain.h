@@ -132,6 +132,8 @@ private:
         Anchor anchor = Anchor::TopLeft;
     };
 
+    // The layout (uMainLayout.cpp): the controls, their tab order and places.
+    void buildLayout();
     void createControls();
     void setTabOrder();
     void placeControls();

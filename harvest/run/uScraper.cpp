@@ -133,8 +133,6 @@ void TScraper::prepare()
     Connection connection = openConnection(m_settings, QDir::currentPath(), &m_gate.terminatedFlag(), logSink());
     sslcontext = std::move(connection.sslcontext);
     localhttp = std::move(connection.localhttp);
-    m_planLinks.clear();
-    m_loadedPages.clear();
 }
 
 void TScraper::harvestKeyPhrases()

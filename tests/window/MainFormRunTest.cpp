@@ -32,27 +32,6 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 60000;
 
-QStringList logLines(const window::TMainForm& form)
-{
-    return window::memo::lines(window::memo::text(*form.LogsMemo));
-}
-
-QList<QWidget*> lockedInputs(const window::TMainForm& f)
-{
-    return {f.KeysMemo,
-            f.Keys2Memo,
-            f.StartButton,
-            f.StructuredCheckBox,
-            f.NotStructuredCheckBox,
-            f.FZ44CheckBox,
-            f.FZ223CheckBox,
-            f.FZ94CheckBox,
-            f.YearFromSpinEdit,
-            f.YearToSpinEdit,
-            f.FilterKeys2CheckBox,
-            f.FilterStatusCheckBox};
-}
-
 bool inputsEnabled(const window::TMainForm& f, bool enabled)
 {
     for (QWidget* w : lockedInputs(f)) {

@@ -44,11 +44,6 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     return out;
 }
 
-QStringList logLines(const window::TMainForm& form)
-{
-    return window::memo::lines(window::memo::text(*form.LogsMemo));
-}
-
 }  // namespace
 
 class MainFormTest : public QObject {
