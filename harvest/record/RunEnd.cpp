@@ -19,15 +19,18 @@ constexpr std::array<EndNames, 4> kEnds = {{
     {RunEnd::Stopped, u"stopped", u"stopped"},
     {RunEnd::Maintenance, u"maintenance", u"portal under maintenance"},
 }};
+constexpr size_t kFailedAt = 1;
+static_assert(kEnds[kFailedAt].end == RunEnd::Failed);
 
 const EndNames& namesOf(RunEnd end)
 {
+    // A run that never reached its end failed.
+    const RunEnd named = end == RunEnd::NotEnded ? RunEnd::Failed : end;
     for (const EndNames& names : kEnds) {
-        if (names.end == end)
+        if (names.end == named)
             return names;
     }
-    // A run that never reached its end failed.
-    return namesOf(RunEnd::Failed);
+    return kEnds[kFailedAt];
 }
 
 }  // namespace
