@@ -1,6 +1,6 @@
 #include "cli/ProgressText.h"
 
-#include "harvest/run/FrontEndTexts.h"
+#include "harvest/frontend/FrontEndTexts.h"
 
 #include <QtGlobal>
 

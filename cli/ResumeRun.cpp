@@ -16,19 +16,27 @@ bool given(const Options& options, const QString& name)
     return options.given.names.contains(name);
 }
 
-// What of the options given says something else than the journal's inputs;
-// empty when nothing does.
-platform::Outcome<QString> contradiction(const Options& options, const harvest::ControlSnapshot& inputs)
+// The refusal of an option that says something else than the journal.
+platform::Failed contradicted(const QString& what)
+{
+    return platform::failed(u"прерванный сбор не продолжить: "_s + what +
+                            u" с записанным в журнале сбора; продолжение идёт с параметрами прерванного "
+                            u"сбора, их можно не указывать"_s);
+}
+
+// Checks that the options given say what the journal's inputs say; a failure
+// names the first that does not (or why a list given cannot be read).
+platform::Outcome<> agreesWithJournal(const Options& options, const harvest::ControlSnapshot& inputs)
 {
     if (!options.keyPhrases.isEmpty() || !options.keyFiles.isEmpty() || !options.subjectFiles.isEmpty()) {
         const platform::Outcome<harvest::ControlSnapshot> lists = runSnapshot(options);
         if (!lists)
             return platform::failed(lists.error());
         if ((!options.keyPhrases.isEmpty() || !options.keyFiles.isEmpty()) && lists.value().keyLines != inputs.keyLines)
-            return u"ключевые фразы не совпадают"_s;
+            return contradicted(u"ключевые фразы не совпадают"_s);
         if (!options.subjectFiles.isEmpty() &&
             (lists.value().subjectLines != inputs.subjectLines || !inputs.filterKeys2))
-            return u"слова предмета договора (--subjects) не совпадают"_s;
+            return contradicted(u"слова предмета договора (--subjects) не совпадают"_s);
     }
     const struct {
         const char16_t* name;
@@ -40,15 +48,15 @@ platform::Outcome<QString> contradiction(const Options& options, const harvest::
     for (const auto& flag : flags) {
         // Each of these options turns its filter off.
         if (given(options, QString::fromUtf16(flag.name)) && flag.journalValue)
-            return QString(u"фильтр "_s + QString::fromUtf16(flag.name) + u" не совпадает"_s);
+            return contradicted(u"фильтр "_s + QString::fromUtf16(flag.name) + u" не совпадает"_s);
     }
     if (given(options, u"--years"_s) && (options.yearFrom != inputs.yearFrom || options.yearTo != inputs.yearTo)) {
-        return u"годы --years %1-%2 не совпадают с %3-%4"_s.arg(options.yearFrom)
-            .arg(options.yearTo)
-            .arg(inputs.yearFrom)
-            .arg(inputs.yearTo);
+        return contradicted(u"годы --years %1-%2 не совпадают с %3-%4"_s.arg(options.yearFrom)
+                                .arg(options.yearTo)
+                                .arg(inputs.yearFrom)
+                                .arg(inputs.yearTo));
     }
-    return QString();
+    return {};
 }
 
 }  // namespace
@@ -64,14 +72,9 @@ platform::Outcome<ResumeRun> resumeRun(const Options& options)
     if (!state)
         return platform::failed(u"прерванный сбор не продолжить: "_s + state.error());
 
-    const platform::Outcome<QString> contradicting = contradiction(options, state.value().inputs);
-    if (!contradicting)
-        return platform::failed(contradicting.error());
-    if (!contradicting.value().isEmpty()) {
-        return platform::failed(u"прерванный сбор не продолжить: "_s + contradicting.value() +
-                                u" с записанным в журнале сбора; продолжение идёт с параметрами прерванного "
-                                u"сбора, их можно не указывать"_s);
-    }
+    const platform::Outcome<> agrees = agreesWithJournal(options, state.value().inputs);
+    if (!agrees)
+        return platform::failed(agrees.error());
 
     ResumeRun resume{std::move(state).value(), {}, {}};
     resume.controls = resume.state.inputs;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "harvest/run/RunJournal.h"
+#include "harvest/record/Continuation.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "platform/Outcome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/frontend/ConsoleFrontEnd.h"
 
 #include <cstdio>
 #include <mutex>

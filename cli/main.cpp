@@ -9,7 +9,7 @@
 #include "cli/RunInputs.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalFrontEnd.h"
-#include "harvest/run/FrontEndTexts.h"
+#include "harvest/frontend/FrontEndTexts.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/RunSettings.h"
@@ -61,23 +61,9 @@ QString outputFolder(const QString& given)
 // found wrong and where its report is.
 QString summaryLine(harvest::TScraper::End end, const harvest::TScraper::Check& check, const QString& folder)
 {
-    using End = harvest::TScraper::End;
-    QString text = kProgram + u": "_s;
-    switch (end) {
-        case End::Completed:
-            text += check.dataMissing ? u"completed, data missing"_s : u"completed"_s;
-            break;
-        case End::Stopped:
-            text += u"stopped"_s;
-            break;
-        case End::Maintenance:
-            text += u"portal under maintenance"_s;
-            break;
-        case End::Failed:
-        case End::NotEnded:
-            text += u"failed"_s;
-            break;
-    }
+    QString text = kProgram + u": "_s + harvest::runEndWords(end);
+    if (end == harvest::RunEnd::Completed && check.dataMissing)
+        text += u", data missing"_s;
     text += u": "_s + QString::number(check.lines) + (check.lines == 1 ? u" line, "_s : u" lines, "_s);
     if (check.warnings == 0)
         text += u"no warnings"_s;

@@ -9,7 +9,7 @@
 namespace markup {
 
 // The text primitives beneath the helpers below. ExtractBetween is built on
-// FirstPos, PosFrom and SubText; nothing in the product calls ReplaceAll any
+// firstPos, posFrom and subText; nothing in the product calls replaceAll any
 // more. All four stay exported so that the tests of their edge behaviour, and
 // the differential check against the literal algorithm, can reach them.
 

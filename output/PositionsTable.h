@@ -11,7 +11,7 @@
 
 namespace output {
 
-// The positions table: a UTF-8 text file "data<tick>.csv" of 24 quoted fields a
+// The positions table: a UTF-8 text file "data<tick>.csv" of kColumnCount (24) quoted fields a
 // line, joined by semicolons, with a byte-order mark and a header line. Every
 // write goes to the file at once (no buffer in between), so the file always
 // holds each completed line, also when the process is killed. A CR or LF inside
@@ -74,7 +74,10 @@ private:
     qint64 m_size = 0;
 };
 
-// The 24 column titles, in order.
+// The number of columns (fields) of every line of the table.
+inline constexpr int kColumnCount = 24;
+
+// The kColumnCount column titles, in order.
 const QStringList& columnTitles();
 
 // The header line without its line end: every title in double quotes, joined by ';'.

@@ -20,7 +20,7 @@ namespace {
 // are equal exactly when their bytes are, trimming the characters of code 32
 // or below trims the same bytes (every byte of a longer character is 0x80 or
 // above), and nothing is decoded but the lines that are reported.
-using RawFields = std::array<QByteArrayView, 24>;
+using RawFields = std::array<QByteArrayView, kColumnCount>;
 
 constexpr qsizetype kJointSize = 3;   // '";"'
 constexpr int kIdentityJoint = 0x1f;  // a control character: never inside a trimmed value
@@ -86,14 +86,14 @@ qsizetype nextJoint(View body, qsizetype from)
 }
 
 template <typename View>
-std::array<View, 24> splitFields(View line)
+std::array<View, kColumnCount> splitFields(View line)
 {
     View body = line;
     if (!body.isEmpty())
         body = body.sliced(1);
     if (!body.isEmpty())
         body.chop(1);
-    std::array<View, 24> fields;
+    std::array<View, kColumnCount> fields;
     qsizetype from = 0;
     for (size_t i = 0; i + 1 < fields.size(); ++i) {
         const qsizetype joint = nextJoint(body, from);
@@ -109,7 +109,7 @@ std::array<View, 24> splitFields(View line)
 }
 
 template <typename Text, typename View>
-Text identityOf(const std::array<View, 24>& fields)
+Text identityOf(const std::array<View, kColumnCount>& fields)
 {
     const View parts[] = {trimmed(fields[kPlanKindColumn - 1]), trimmed(fields[kPlanNumberColumn - 1]),
                           trimmed(fields[kPositionColumn - 1]), trimmed(fields[kCodeColumn - 1])};
@@ -122,7 +122,7 @@ Text identityOf(const std::array<View, 24>& fields)
 }
 
 template <typename View>
-QList<int> changedColumnsOf(const std::array<View, 24>& before, const std::array<View, 24>& after)
+QList<int> changedColumnsOf(const std::array<View, kColumnCount>& before, const std::array<View, kColumnCount>& after)
 {
     QList<int> columns;
     // Column 1, the key phrase, is left out.

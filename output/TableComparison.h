@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PositionsTable.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -16,7 +18,7 @@ namespace output {
 // quotes removed and the rest split at every '";"'. Always 24 fields: missing
 // ones are empty, and what follows a 24th field (a value that held '";"') stays
 // in the 24th, so that nothing of the line is lost. The views point into line.
-using TableLineFields = std::array<QStringView, 24>;
+using TableLineFields = std::array<QStringView, kColumnCount>;
 TableLineFields splitTableLine(QStringView line);
 
 // The identity of a position line: plan kind (column 23), plan number

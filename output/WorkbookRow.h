@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PositionsTable.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -7,9 +9,6 @@
 #include <optional>
 
 namespace output {
-
-// Columns of a worksheet row, one per column of the positions table.
-constexpr int kColumnCount = 24;
 
 // Columns formatted as text, so that numbers such as registry numbers and
 // taxpayer numbers keep their digits as written.

@@ -53,15 +53,15 @@ DataFolder windowDataFolder()
                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-QString makeFolder(const QString& folder)
+Outcome<> makeFolder(const QString& folder)
 {
     std::error_code error;
     const std::filesystem::path path = QFileInfo(folder).filesystemAbsoluteFilePath();
     std::filesystem::create_directories(path, error);
     if (error && !std::filesystem::is_directory(path))
-        return QString::fromLocal8Bit(error.message());
+        return failed(QString::fromLocal8Bit(error.message()));
     if (!std::filesystem::is_directory(path))
-        return QStringLiteral("на этом месте лежит файл");
+        return failed(QStringLiteral("на этом месте лежит файл"));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +29,8 @@ DataFolder chooseDataFolder(const QString& programFolder, bool programFolderWrit
 // example ~/.local/share/plan-harvester; the application's name must be set).
 DataFolder windowDataFolder();
 
-// Makes folder and its parents when missing. An empty text when the folder is
-// there, otherwise why it could not be made.
-QString makeFolder(const QString& folder);
+// Makes folder and its parents when missing; a failure says why it could not
+// be made.
+Outcome<> makeFolder(const QString& folder);
 
 }  // namespace platform

@@ -10,8 +10,6 @@ QString currentFailureMessage()
         throw;
     } catch (const Failure& failure) {
         return failure.message();
-    } catch (const FatalFailure& failure) {
-        return failure.message();
     } catch (const std::exception& failure) {
         return QString::fromLocal8Bit(failure.what());
     } catch (...) {

@@ -6,35 +6,46 @@
 
 namespace platform {
 
-// A failure that carries a message for the operator. Raised by the run's steps
-// and caught where the run decides what to do next; the message is shown in the
-// log as the failing operation words it.
+// A failure that carries a message for the operator, raised by the run's steps
+// (and by the output steps of the command line) and caught where the run
+// decides what to do next; the message is shown in the log as the failing
+// operation words it.
+//
+// Its severity says who may catch it:
+//  - Transient: a request that may go through when it is sent again (a
+//    connection refused or cut, a time-out, an error status). The retry block
+//    (RetryLoop) and the registry search's result page catch it and try again.
+//  - Fatal: no repetition can mend it (a server certificate that does not
+//    verify, an unusable trust store or client key, an address the client must
+//    not use, a file that cannot be created or written). It passes every retry
+//    and ends the run where the run catches its failures.
+// Only the HTTP client raises transient failures; everything else is fatal.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    enum class Severity { Transient, Fatal };
+
+    explicit Failure(const QString& message, Severity severity = Severity::Fatal)
+        : std::runtime_error(message.toStdString()), m_message(message), m_severity(severity)
+    {
+    }
 
     const QString& message() const noexcept { return m_message; }
+    Severity severity() const noexcept { return m_severity; }
+    bool isTransient() const noexcept { return m_severity == Severity::Transient; }
 
 private:
     QString m_message;
+    Severity m_severity;
 };
 
-// A failure that no repetition can mend (a server certificate that does not
-// verify, an unusable trust store or client key, an address the client must
-// not use): it ends the whole run at its first occurrence. It is not a Failure,
-// so that the catches that retry a failed request let it pass.
-class FatalFailure : public std::runtime_error {
-public:
-    explicit FatalFailure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
-};
+// A failed request that may go through when sent again.
+inline Failure transientFailure(const QString& message)
+{
+    return Failure(message, Failure::Severity::Transient);
+}
 
 // The message of the exception being handled; call it only inside a catch
-// block. A Failure or FatalFailure gives its own message, any other std::exception what the
+// block. A Failure gives its own message, any other std::exception what the
 // library says of it, anything else a fixed text that says so.
 QString currentFailureMessage();
 

@@ -176,7 +176,7 @@ for locale in C.UTF-8 en_US.UTF-8 ru_RU.UTF-8; do
     PLAN_HARVESTER_KEY_PASSPHRASE="$passphrase" "$bin/plan-harvester-cli" --dir "$out" --no-open -q 7530000048) ||
     fail "the installed command line failed under $locale"
   harvest_files "$out"
-  PYTHONIOENCODING=utf-8 /usr/bin/python3 tests/output/workbook/read_workbook.py "$(one "$out" 'data*.xlsx')" \
+  PYTHONIOENCODING=utf-8 /usr/bin/python3 tests/support/read_workbook.py "$(one "$out" 'data*.xlsx')" \
     >"$work/$locale.json"
 done
 cmp -s "$work/C.UTF-8.json" "$work/en_US.UTF-8.json" && cmp -s "$work/C.UTF-8.json" "$work/ru_RU.UTF-8.json" ||

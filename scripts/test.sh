@@ -18,7 +18,18 @@ jobs=${PH_JOBS:-$(nproc)}
 fuzz_seconds=${PH_FUZZ_SECONDS:-30}
 export QT_QPA_PLATFORM=offscreen
 
-stage() { printf '\n=== %s ===\n' "$*"; }
+# Each stage says its name; the summary at the end gives each one's wall time.
+stage_names=()
+stage_seconds=()
+stage_started=$SECONDS
+stage_name="Setup"
+stage() {
+  stage_names+=("$stage_name")
+  stage_seconds+=($((SECONDS - stage_started)))
+  stage_name="$*"
+  stage_started=$SECONDS
+  printf '\n=== %s ===\n' "$*"
+}
 
 stage "Build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON
@@ -40,8 +51,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 stage "ThreadSanitizer (the run's threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_SANITIZE=thread
 cmake --build build/tsan -j "$jobs" --target ph_tsan_tests
+# None of the threading tests measures time, so they run side by side.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
-  ctest --test-dir build/tsan --output-on-failure -L threads --timeout 900
+  ctest --test-dir build/tsan --output-on-failure -L threads -j "$jobs" --timeout 900
 
 stage "Fuzzing (${fuzz_seconds}s a target)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -59,3 +71,7 @@ for target in build/fuzz/fuzz/*/fuzz_* build/fuzz/fuzz/fuzz_*; do
 done
 
 stage "All tests passed"
+for i in "${!stage_names[@]}"; do
+  printf '%6ds  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+done
+printf '%6ds  in all\n' "$SECONDS"

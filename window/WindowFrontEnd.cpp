@@ -1,6 +1,6 @@
 #include "window/WindowFrontEnd.h"
 
-#include "harvest/run/FrontEndTexts.h"
+#include "harvest/frontend/FrontEndTexts.h"
 #include "window/GradientProgressBar.h"
 #include "window/MemoText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harvest/run/RunFrontEnd.h"
+#include "harvest/frontend/RunFrontEnd.h"
 
 #include <QList>
 #include <QString>

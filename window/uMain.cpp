@@ -1,7 +1,7 @@
 #include "window/uMain.h"
 
-#include "harvest/run/FrontEndTexts.h"
-#include "harvest/run/RunJournal.h"
+#include "harvest/frontend/FrontEndTexts.h"
+#include "harvest/record/Continuation.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
@@ -41,9 +41,6 @@ namespace window {
 
 namespace {
 
-// The client area the controls' places are given for.
-constexpr int kDesignWidth = 889;
-constexpr int kDesignHeight = 488;
 // How long closing waits for a run that was asked to stop.
 constexpr int kExitWaitMs = 10000;
 // How often a window destroyed with a run still working looks at the run.
@@ -51,75 +48,6 @@ constexpr int kDestructionPollMs = 50;
 
 const QString kKeysFile = u"keys.txt"_s;
 const QString kKeys2File = u"keys2.txt"_s;
-
-QFont formFont(int pixelSize)
-{
-    // Tahoma where it exists; otherwise a sans-serif of about its width.
-    QFont font;
-    font.setFamilies(
-        {u"Tahoma"_s, u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s, u"Arial"_s, u"DejaVu Sans"_s});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& title)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPlainTextEdit* makeMemo(QWidget* parent, const QString& name)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setTabChangesFocus(true);
-    return memo;
-}
-
-QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& text, bool checked, QRect place)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    // The places are measured for Tahoma; a wider fallback font must not cut the text.
-    place.setWidth(qMax(place.width(), box->sizeHint().width()));
-    box->setGeometry(place);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QPoint at, QSize size = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(at);
-    // Labels size themselves to their text; a given size is the least they take.
-    label->adjustSize();
-    if (size.isValid())
-        label->resize(label->size().expandedTo(size));
-    return label;
-}
-
-QSpinBox* makeSpinBox(QWidget* parent, const QString& name, int maximum, QRect place)
-{
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(0, maximum);
-    box->setGeometry(place);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Ctrl+A with any other modifiers selects the whole text of the box.
 bool selectAllOnCtrlA(QPlainTextEdit& box, const QKeyEvent& event)
@@ -142,13 +70,7 @@ TMainForm::TMainForm(harvest::RunSettings settings, QWidget* parent)
 {
     setObjectName(u"MainForm"_s);
     setWindowTitle(u"Парсер планов-графиков и планов закупок с "_s + m_settings.portalHost());
-    setFont(formFont(11));
-    resize(kDesignWidth, kDesignHeight);
-    setMinimumSize(560, 320);
-
-    createControls();
-    setTabOrder();
-    placeControls();
+    buildLayout();
 
     m_frontEnd = std::make_unique<WindowFrontEnd>(
         *this, *LogsMemo, *ProgressBar,
@@ -168,161 +90,6 @@ TMainForm::TMainForm(harvest::RunSettings settings, QWidget* parent)
 TMainForm::~TMainForm()
 {
     endRunOnDestruction();
-}
-
-void TMainForm::createControls()
-{
-    Label1 = makeLabel(this, u"Label1"_s, u"Ключи для поиска на сайте"_s, {8, 8}, {141, 13});
-    KeysMemo = makeMemo(this, u"KeysMemo"_s);
-    KeysMemo->setPlainText(u"7530000048"_s);
-
-    Label2 = makeLabel(this, u"Label2"_s, u"Ключи для поиска в \"Предмет договора\""_s, {187, 8}, {209, 13});
-    Keys2Memo = makeMemo(this, u"Keys2Memo"_s);
-    Keys2Memo->setPlainText(u"гражданской ответственности\nосвидетельствование"_s);
-    FilterKeys2CheckBox =
-        makeCheckBox(this, u"FilterKeys2CheckBox"_s, u"Фильтровать \"предмет договора\""_s, false, {187, 282, 197, 17});
-
-    Label3 = makeLabel(this, u"Label3"_s, u"Логи"_s, {416, 8}, {24, 13});
-    LogsMemo = makeMemo(this, u"LogsMemo"_s);
-
-    GroupBox1 = makeGroupBox(this, u"GroupBox1"_s, u"Тип записи в реестре"_s);
-    StructuredCheckBox =
-        makeCheckBox(GroupBox1, u"StructuredCheckBox"_s, u"Структурированный"_s, true, {8, 20, 125, 17});
-    NotStructuredCheckBox =
-        makeCheckBox(GroupBox1, u"NotStructuredCheckBox"_s, u"Неструктурированный"_s, true, {160, 20, 138, 17});
-
-    GroupBox3 = makeGroupBox(this, u"GroupBox3"_s, u"Финансовый год планирования"_s);
-    Label8 = makeLabel(GroupBox3, u"Label8"_s, u"от"_s, {8, 20});
-    YearFromSpinEdit = makeSpinBox(GroupBox3, u"YearFromSpinEdit"_s, 9999, {26, 17, 53, 21});
-    Label9 = makeLabel(GroupBox3, u"Label9"_s, u"до"_s, {85, 20});
-    YearToSpinEdit = makeSpinBox(GroupBox3, u"YearToSpinEdit"_s, 9999, {104, 17, 53, 21});
-
-    GroupBox2 = makeGroupBox(this, u"GroupBox2"_s, u"Законы"_s);
-    FZ44CheckBox = makeCheckBox(GroupBox2, u"FZ44CheckBox"_s, u"44-ФЗ"_s, true, {8, 16, 49, 17});
-    FZ223CheckBox = makeCheckBox(GroupBox2, u"FZ223CheckBox"_s, u"223-ФЗ"_s, true, {69, 16, 53, 17});
-    FZ94CheckBox = makeCheckBox(GroupBox2, u"FZ94CheckBox"_s, u"94-ФЗ"_s, false, {136, 16, 53, 17});
-    FZ94CheckBox->hide();
-
-    FilterStatusCheckBox = makeCheckBox(this, u"FilterStatusCheckBox"_s,
-                                        u"Выгружать только со статусом \"Размещена\""_s, false, {8, 404, 245, 17});
-    FilterStatusCheckBox->hide();
-
-    StartButton = makeButton(this, u"StartButton"_s, u"СТАРТ"_s);
-    StartButton->setFont(formFont(19));
-    PauseButton = makeButton(this, u"PauseButton"_s, u"пауза"_s);
-    StopButton = makeButton(this, u"StopButton"_s, u"стоп"_s);
-
-    Label4 = makeLabel(this, u"Label4"_s, u"Интервал между запросами, с:"_s, {676, 451}, {156, 13});
-    Label4->hide();
-    IntervalSpinEdit = makeSpinBox(this, u"IntervalSpinEdit"_s, 3600, {838, 448, 43, 21});
-    IntervalSpinEdit->setValue(0);
-    IntervalSpinEdit->hide();
-
-    Label7 = makeLabel(this, u"Label7"_s, u"Из файла..."_s, {811, 8}, {62, 13});
-    QFont bold = Label7->font();
-    bold.setBold(true);
-    Label7->setFont(bold);
-    Label7->setStyleSheet(u"color: #0000ff;"_s);
-    Label7->setCursor(Qt::PointingHandCursor);
-    Label7->adjustSize();
-    Label7->resize(Label7->size().expandedTo({62, 13}));
-    Label7->hide();
-
-    // The title sits on the frame's top line, as group boxes are drawn on the
-    // desktop. Set once the boxes hold their controls: a box styled before its
-    // children exist hands them the application's font instead of the window's.
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
-        box->setStyleSheet(
-            u"QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-            u"QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"_s);
-    }
-
-    ProgressBar = new GradientProgressBar(this);
-    ProgressBar->setObjectName(u"ProgressBar"_s);
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(u"OpenDialog1"_s);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-
-    ResumeTimer = new QTimer(this);
-    ResumeTimer->setObjectName(u"ResumeTimer"_s);
-
-    m_placements = {
-        {Label1, Label1->geometry(), Anchor::TopLeft},
-        {KeysMemo, {7, 27, 174, 272}, Anchor::GrowDown},
-        {Label2, Label2->geometry(), Anchor::TopLeft},
-        {Keys2Memo, {187, 27, 223, 249}, Anchor::GrowDown},
-        {FilterKeys2CheckBox, FilterKeys2CheckBox->geometry(), Anchor::BottomLeft},
-        {Label3, Label3->geometry(), Anchor::TopLeft},
-        {LogsMemo, {416, 27, 465, 442}, Anchor::GrowDownRight},
-        {GroupBox1, {8, 305, 402, 45}, Anchor::BottomLeft},
-        {GroupBox3, {8, 356, 193, 45}, Anchor::BottomLeft},
-        {GroupBox2, {207, 356, 203, 45}, Anchor::BottomLeft},
-        {FilterStatusCheckBox, FilterStatusCheckBox->geometry(), Anchor::BottomLeft},
-        {StartButton, {8, 427, 318, 42}, Anchor::BottomLeft},
-        {PauseButton, {344, 427, 66, 20}, Anchor::BottomLeft},
-        {StopButton, {344, 449, 66, 20}, Anchor::BottomLeft},
-        {Label4, Label4->geometry(), Anchor::BottomLeft},
-        {IntervalSpinEdit, {838, 448, 43, 21}, Anchor::BottomLeft},
-        {Label7, Label7->geometry(), Anchor::TopLeft},
-        {ProgressBar, {0, 471, 889, 17}, Anchor::Bottom},
-    };
-}
-
-void TMainForm::setTabOrder()
-{
-    const QList<QWidget*> order{StartButton,
-                                KeysMemo,
-                                PauseButton,
-                                StopButton,
-                                LogsMemo,
-                                IntervalSpinEdit,
-                                NotStructuredCheckBox,
-                                StructuredCheckBox,
-                                FZ44CheckBox,
-                                FZ223CheckBox,
-                                FZ94CheckBox,
-                                YearFromSpinEdit,
-                                YearToSpinEdit,
-                                FilterStatusCheckBox,
-                                Keys2Memo,
-                                FilterKeys2CheckBox};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
-}
-
-void TMainForm::placeControls()
-{
-    const int dx = width() - kDesignWidth;
-    const int dy = height() - kDesignHeight;
-    for (const Placement& p : std::as_const(m_placements)) {
-        QRect r = p.design;
-        switch (p.anchor) {
-            case Anchor::TopLeft:
-                break;
-            case Anchor::BottomLeft:
-                r.translate(0, dy);
-                break;
-            case Anchor::GrowDown:
-                r.setHeight(r.height() + dy);
-                break;
-            case Anchor::GrowDownRight:
-                r.setSize({r.width() + dx, r.height() + dy});
-                break;
-            case Anchor::Bottom:
-                r.translate(0, dy);
-                r.setWidth(r.width() + dx);
-                break;
-        }
-        p.widget->setGeometry(r);
-    }
-}
-
-void TMainForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeControls();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -362,10 +129,10 @@ void TMainForm::FormShow()
 
 void TMainForm::makeDataFolder()
 {
-    const QString error = platform::makeFolder(m_settings.folder);
-    if (!error.isEmpty())
+    const platform::Outcome<> made = platform::makeFolder(m_settings.folder);
+    if (!made)
         addLine(u"Не удалось создать папку %1: %2. Списки и результаты сбора не будут сохранены."_s.arg(
-            platform::nativeFolder(m_settings.folder), error));
+            platform::nativeFolder(m_settings.folder), made.error()));
 }
 
 void TMainForm::loadKeyFile(QPlainTextEdit& box, const QString& fileName, keyfile::Encoding& encoding, bool& readFailed)
@@ -395,7 +162,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // The run reports through this window, so the window stays until the
         // run's end reaches it (onRunFinished closes it again); the run is
         // asked to stop at once, a request in flight cut short.
-        m_run->abandon();
+        m_run->setTerminated();
         event->ignore();
         return;
     }
@@ -442,7 +209,7 @@ void TMainForm::endRunOnDestruction()
     if (!runIsActive())
         return;
     m_frontEnd->detach();
-    m_run->abandon();
+    m_run->setTerminated();
     QDeadlineTimer deadline(kExitWaitMs);
     while (!m_run->wait(QDeadlineTimer(kDestructionPollMs))) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);

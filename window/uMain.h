@@ -88,7 +88,6 @@ public:
     QLabel* Label7 = nullptr;
     GradientProgressBar* ProgressBar = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
-    QTimer* ResumeTimer = nullptr;
 
     void FormShow();
     void StartButtonClick();
@@ -133,6 +132,8 @@ private:
         Anchor anchor = Anchor::TopLeft;
     };
 
+    // The layout (uMainLayout.cpp): the controls, their tab order and places.
+    void buildLayout();
     void createControls();
     void setTabOrder();
     void placeControls();

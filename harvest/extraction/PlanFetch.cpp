@@ -64,15 +64,18 @@ QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& k
 QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
 {
     QString printForm;
-    const bool loaded = RetryLoop(run, keyPhrase, [&] {
-        const QString text = run.PacedFetch(address, kPlanLogPrefix);
-        savePrintFormCopy(run.settings().folder, copyValue, run.lastBody());
-        printForm = text;
-    });
-    if (loaded)
-        run.counters().printFormLoaded();
-    else
+    const bool loaded = RetryLoop(run, keyPhrase, [&] { printForm = run.PacedFetch(address, kPlanLogPrefix); });
+    if (!loaded) {
         run.counters().groupLost(PlanGroup::PrintForm);
+        return printForm;
+    }
+    run.counters().printFormLoaded();
+    // The copy is a by-product: a copy that cannot be written (a full disk) is
+    // said in the log, and the print form the portal sent is still read. It is
+    // no request, so it is not sent again.
+    const platform::Outcome<> copied = savePrintFormCopy(run.settings().folder, copyValue, run.lastBody());
+    if (!copied)
+        run.AppendLog(copied.error());
     return printForm;
 }
 

@@ -3,9 +3,9 @@
 #include <QString>
 
 // The request groups that both plan extractions send for one plan. Each group
-// runs inside the run's RetryLoop: a failure anywhere in it (a request, the
-// print-form copy) repeats the whole group, and after the last failed attempt
-// the group's text stays empty. RunStopped passes through untouched.
+// runs inside the run's RetryLoop: a failed request anywhere in it repeats the
+// whole group, and after the last failed attempt the group's text stays empty.
+// RunStopped and fatal failures pass through untouched.
 namespace harvest {
 
 class RunContext;
@@ -20,9 +20,11 @@ QString portalLink(const RunContext& run, const QString& link);
 // Group A: the plan page, PacedFetch of the plan link itself.
 QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase);
 
-// Group B: PacedFetch of the print form's address, then its undecoded body is
-// saved as a copy named after copyValue (see PrintFormCopyName) in the run's
-// folder; only then is the decoded text returned.
+// Group B: PacedFetch of the print form's address; once it is loaded, its
+// undecoded body is saved as a copy named after copyValue (see
+// PrintFormCopyName) in the run's folder, and the decoded text is returned. A
+// copy that cannot be written is one log line naming the file and the reason;
+// the text is returned all the same.
 QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase);
 
 // Group C: PacedFetch of the customer link, then the registration card, whose

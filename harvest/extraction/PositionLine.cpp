@@ -14,7 +14,7 @@ constexpr int kActivityColumn = 8;
 
 void PositionLine::set(int column, const QString& value, bool blankLed)
 {
-    Q_ASSERT(column >= 1 && column <= kColumns);
+    Q_ASSERT(column >= 1 && column <= output::kColumnCount);
     m_values[column - 1] = value;
     m_blankLed[column - 1] = blankLed;
 }
@@ -22,11 +22,11 @@ void PositionLine::set(int column, const QString& value, bool blankLed)
 void PositionLine::write(RunContext& run) const
 {
     output::PositionsTable& table = run.table();
-    for (int column = 1; column < kColumns; ++column) {
+    for (int column = 1; column < output::kColumnCount; ++column) {
         const bool blankLed = m_blankLed[column - 1] || column == kKeyPhraseColumn || column == kActivityColumn;
         table.WriteField(m_values[column - 1], blankLed, column != kActivityColumn);
     }
-    table.WriteLastField(m_values[kColumns - 1]);
+    table.WriteLastField(m_values[output::kColumnCount - 1]);
     run.setPositionsWritten();
     run.counters().lineWritten(m_values);
 }

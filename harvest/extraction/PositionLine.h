@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PositionsTable.h"
+
 #include <QString>
 
 #include <array>
@@ -13,8 +15,6 @@ class RunContext;
 // blank-led and column 8 is written untrimmed, as the table wants it.
 class PositionLine {
 public:
-    static constexpr int kColumns = 24;
-
     // Sets column (1 to 24).
     void set(int column, const QString& value, bool blankLed = false);
 
@@ -23,8 +23,8 @@ public:
     void write(RunContext& run) const;
 
 private:
-    std::array<QString, kColumns> m_values;
-    std::array<bool, kColumns> m_blankLed{};
+    std::array<QString, output::kColumnCount> m_values;
+    std::array<bool, output::kColumnCount> m_blankLed{};
 };
 
 }  // namespace harvest

@@ -1,7 +1,5 @@
 #include "harvest/extraction/PrintFormCopy.h"
 
-#include "platform/Failure.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryFile>
@@ -80,35 +78,37 @@ QString printFormCopyName(const QString& value)
     return bounded(stem, value) + u".html"_s;
 }
 
-void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
+platform::Outcome<> savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body)
 {
     // Written to a new file of its own (created, never opened through a link),
     // then renamed over the name: whatever stood there, a symbolic link
-    // included, is replaced and never written through.
+    // included, is replaced and never written through. The temporary file is
+    // removed on every failure.
     const QString path = folder + printFormCopyName(value);
-    const auto fail = [&path](const QString& reason) {
-        throw platform::Failure(u"Не удалось сохранить печатную форму в файл "_s + path + u": "_s + reason);
+    const auto failed = [&path](const QString& reason) {
+        return platform::failed(u"Не удалось сохранить печатную форму в файл "_s + path + u": "_s + reason);
     };
     QTemporaryFile file(folder + u".print-form-XXXXXX"_s);
     if (!file.open())
-        fail(file.errorString());
+        return failed(file.errorString());
     // A short write is followed by another for the rest, whose failure gives
     // the system's reason (a full disk, a file size limit).
     for (qint64 done = 0; done < body.size();) {
         const qint64 written = file.write(body.constData() + done, body.size() - done);
         if (written <= 0)
-            fail(file.errorString());
+            return failed(file.errorString());
         done += written;
     }
     if (!file.flush())
-        fail(file.errorString());
+        return failed(file.errorString());
     file.close();
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
                             error);
     if (error)
-        fail(QString::fromLocal8Bit(error.message()));
+        return failed(QString::fromLocal8Bit(error.message()));
     file.setAutoRemove(false);
+    return {};
 }
 
 }  // namespace harvest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,8 +18,9 @@ namespace harvest {
 QString printFormCopyName(const QString& value);
 
 // Writes body to folder + PrintFormCopyName(value), replacing whatever stands
-// under that name (a symbolic link is replaced, never written through). Raises
-// platform::Failure, with the system's reason, when the copy cannot be written.
-void savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body);
+// under that name (a symbolic link is replaced, never written through). When
+// the copy cannot be written the failure names the file and the system's
+// reason, and nothing is left behind.
+platform::Outcome<> savePrintFormCopy(const QString& folder, const QString& value, const QByteArray& body);
 
 }  // namespace harvest

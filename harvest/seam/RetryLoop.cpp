@@ -15,6 +15,9 @@ bool RetryLoop(RunContext& run, const QString& keyPhrase, const std::function<vo
             block();
             return true;
         } catch (const platform::Failure& failure) {
+            // Only a request that may go through when sent again is repeated.
+            if (!failure.isTransient())
+                throw;
             run.reportResult(u"ERROR "_s + keyPhrase + u": "_s + failure.message());
         }
         run.counters().attemptFailed();

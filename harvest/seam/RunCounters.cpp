@@ -214,13 +214,13 @@ void RunCounters::positionFiltered()
         ++p->filteredOut;
 }
 
-void RunCounters::lineWritten(const std::array<QString, PlanCounts::kColumns>& values)
+void RunCounters::lineWritten(const std::array<QString, output::kColumnCount>& values)
 {
     PlanCounts* p = plan();
     if (p == nullptr)
         return;
     ++p->lines;
-    for (int i = 0; i < PlanCounts::kColumns; ++i) {
+    for (int i = 0; i < output::kColumnCount; ++i) {
         if (values[static_cast<size_t>(i)].trimmed().isEmpty())
             ++p->emptyColumns[static_cast<size_t>(i)];
     }

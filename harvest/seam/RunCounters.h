@@ -1,5 +1,8 @@
 #pragma once
 
+#include "harvest/seam/PlanKind.h"
+#include "output/PositionsTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +12,6 @@
 
 namespace harvest {
 
-// The two plan kinds the plan walk hands to an extraction.
-enum class PlanKind { PurchasePlan, PlanSchedule };
-
 // The request groups of one plan.
 enum class PlanGroup { PlanPage, PrintForm, Customer };
 
@@ -20,8 +20,6 @@ enum class PassedOver { Heading, OneCharacter, Empty };
 
 // What the run counted of one plan it walked.
 struct PlanCounts {
-    static constexpr int kColumns = 24;
-
     PlanKind kind = PlanKind::PurchasePlan;
     QString link;
     QString number;  // the plan's registry or plan number, as its link gives it
@@ -38,12 +36,12 @@ struct PlanCounts {
     bool tooBigToNormalise = false;
     int tableRows = 0;
 
-    int headingRows = 0;                       // rows passed over as headings, totals or column numbers
-    int oneCharacterRows = 0;                  // plan-schedule rows whose position cell is one character
-    int emptyRows = 0;                         // rows of empty cells
-    int filteredOut = 0;                       // positions the subject filter left out
-    int lines = 0;                             // lines written
-    std::array<int, kColumns> emptyColumns{};  // per column (index = column - 1): lines that left it empty
+    int headingRows = 0;                                   // rows passed over as headings, totals or column numbers
+    int oneCharacterRows = 0;                              // plan-schedule rows whose position cell is one character
+    int emptyRows = 0;                                     // rows of empty cells
+    int filteredOut = 0;                                   // positions the subject filter left out
+    int lines = 0;                                         // lines written
+    std::array<int, output::kColumnCount> emptyColumns{};  // per column (index = column - 1): lines that left it empty
 
     bool finished = false;  // the extraction returned (not ended by a stop or a failure)
 
@@ -109,7 +107,7 @@ public:
     void rowPassedOver(PassedOver reason);
     void positionFiltered();
     // A line written, with the values of columns 1 to 24.
-    void lineWritten(const std::array<QString, PlanCounts::kColumns>& values);
+    void lineWritten(const std::array<QString, output::kColumnCount>& values);
 
     // ---- Reading ----
     const std::vector<KeyPhraseCounts>& keyPhrases() const { return m_keyPhrases; }

@@ -14,6 +14,16 @@ QString fromEnv(const char* name, const char* buildValue)
     return QString::fromUtf8(buildValue);
 }
 
+// The test suite's pause after a failed attempt, from
+// PLAN_HARVESTER_TEST_RETRY_PAUSE_MS: a whole number of milliseconds from 0 to
+// the usual pause; anything else leaves the usual pause.
+int testRetryPauseMs(int usual)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("PLAN_HARVESTER_TEST_RETRY_PAUSE_MS", &ok);
+    return ok && value >= 0 && value <= usual ? value : usual;
+}
+
 }  // namespace
 
 namespace harvest {
@@ -28,6 +38,7 @@ RunSettings RunSettings::fromEnvironment()
     const QByteArray pass = qgetenv("PLAN_HARVESTER_KEY_PASSPHRASE");
     s.keyPassphrase = pass.isEmpty() ? QByteArray(PH_TLS_KEY_PASSPHRASE) : pass;
     s.folder = platform::programFolder();
+    s.retryPauseMs = testRetryPauseMs(s.retryPauseMs);
     return s;
 }
 

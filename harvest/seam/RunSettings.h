@@ -22,7 +22,9 @@ struct RunSettings {
     // Seconds a request may take in all, however steadily the portal trickles
     // (ample for a 200 MB print form; tests shorten it).
     int requestDeadlineSeconds = 600;
-    // Pause after a failed attempt of a request block (tests shorten it).
+    // Pause after a failed attempt of a request block. Tests shorten it, also
+    // for whole programs: PLAN_HARVESTER_TEST_RETRY_PAUSE_MS (milliseconds, at
+    // most this default) is read by fromEnvironment() for the test suite only.
     int retryPauseMs = 1000;
     // Load a customer page or card once per run and reuse it for later plans
     // of the same customer (off only to compare with a run without reuse).
@@ -36,8 +38,8 @@ struct RunSettings {
     bool openWorkbook = true;
 
     // The build's settings, each overridden by its environment variable when set:
-    // PLAN_HARVESTER_PORTAL, PLAN_HARVESTER_CA_FILE, PLAN_HARVESTER_KEY_PASSPHRASE.
-    // folder is the program's folder.
+    // PLAN_HARVESTER_PORTAL, PLAN_HARVESTER_CA_FILE, PLAN_HARVESTER_KEY_PASSPHRASE;
+    // the test suite's retry pause (above). folder is the program's folder.
     static RunSettings fromEnvironment();
 
     // The host name of portalBase, for the window's caption.

@@ -1,5 +1,6 @@
 #include "harvest/search/RegistrySearch.h"
 
+#include "harvest/seam/RetryLoop.h"
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunEvents.h"
 #include "harvest/search/PlanLinks.h"
@@ -41,37 +42,33 @@ public:
 private:
     void pageStep()
     {
+        // Every page, the first one included, goes through the retry block: one
+        // passing fault of the portal must not drop a whole key phrase.
         QString page;
-        try {
-            page = m_run.PacedFetch(m_url, u"Загружаем ссылку "_s);
-        } catch (const platform::Failure& failure) {
-            pageFailed(failure);
+        const bool loaded = RetryLoop(m_run, m_key, [this, &page] { page = fetchPage(); });
+        if (!loaded) {
+            m_run.AppendLog(m_key + u": страница "_s + m_page + u" не загрузилась за "_s +
+                            QString::number(kBlockAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
+            m_run.counters().searchPageLost(m_page);
+            m_more = false;
             return;
         }
-        m_failures = 0;
         m_run.counters().resultPageLoaded();
         readPage(page);
     }
 
-    void pageFailed(const platform::Failure& failure)
+    // The paced request of the current page. A page answered 434 ends the
+    // run: the portal is under maintenance.
+    QString fetchPage()
     {
-        if (m_run.lastStatus() == kMaintenanceStatus) {
-            m_run.reportResult(u"ERROR На сайте проводятся работы, повторите сбор позже."_s);
-            throw PortalUnderMaintenance{};
-        }
-        m_run.reportResult(u"ERROR "_s + m_key + u": "_s + failure.message());
-        // Every page, the first one included, is requested again after a
-        // pause, a bounded number of times: one passing fault of the portal
-        // must not drop a whole key phrase.
-        ++m_failures;
-        m_run.pauseAfterFailure();
-        if (m_failures >= kPageAttempts) {
-            m_run.AppendLog(m_key + u": страница "_s + m_page + u" не загрузилась за "_s +
-                            QString::number(kPageAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
-            m_run.counters().searchPageLost(m_page);
-            m_more = false;
-        } else {
-            m_run.counters().retry();
+        try {
+            return m_run.PacedFetch(m_url, u"Загружаем ссылку "_s);
+        } catch (const platform::Failure& failure) {
+            if (failure.isTransient() && m_run.lastStatus() == kMaintenanceStatus) {
+                m_run.reportResult(u"ERROR На сайте проводятся работы, повторите сбор позже."_s);
+                throw PortalUnderMaintenance{};
+            }
+            throw;
         }
     }
 
@@ -143,7 +140,6 @@ private:
     QString m_page;      // the number of the page m_url asks for
     bool m_more = true;  // m_url is still to be requested
     QSet<QString> m_requested;
-    int m_failures = 0;  // failed requests of the current page in a row
 };
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "CliRunner.h"
 
-#include "tests/output/workbook/WorkbookTestSupport.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include <QDir>
 #include <QFile>

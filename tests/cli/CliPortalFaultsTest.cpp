@@ -8,6 +8,7 @@
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
+#include "tests/support/SilentPortal.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@ const QString kSecondPrintForm = u"path=/epz/orderplan/purchase-plan/printForm/&
 struct FaultCase {
     const char* name;
     // Sets the fault up: portal rules, environment, files of the output folder.
-    std::function<void(testsupport::DemoPortal& portal, CliRunner& cli, const QString& out, SilentServer& plain)> setUp;
+    std::function<void(testsupport::DemoPortal& portal, CliRunner& cli, const QString& out,
+                       testsupport::SilentPortal& plain)>
+        setUp;
     int exitStatus;
     QString error;       // the message after "Ошибка: " that must be logged (a prefix of it)
     int errorLines;      // how many "Ошибка: " lines in all
@@ -54,7 +57,7 @@ protected:
     testsupport::TempFolder m_work;
     testsupport::TempFolder m_out;
     std::unique_ptr<testsupport::DemoPortal> m_portal;
-    SilentServer m_plain;  // a second server, plain http
+    testsupport::SilentPortal m_plain;  // a second server, plain http
 };
 
 TEST_P(CliPortalFaults, ExitStatusLogLineAndNothingLost)
@@ -112,59 +115,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Answers that are not the page fail the request, which is tried again.
         FaultCase{"UnauthorizedIsRetried",
-                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, testsupport::SilentPortal&) {
                       p.addFault(u"fail"_s, kSecondPrintForm + u"&status=401&count=1"_s);
                   },
                   0, u"ERROR ФИКСТУРЫ: Unauthorized"_s, 1, 5, true},
         FaultCase{"ProxyAuthenticationRequiredIsRetried",
-                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, testsupport::SilentPortal&) {
                       p.addFault(u"fail"_s, kSecondPrintForm + u"&status=407&count=1"_s);
                   },
                   0, u"ERROR ФИКСТУРЫ: Proxy Authentication Required"_s, 1, 5, true},
         FaultCase{"RedirectWithoutLocationIsRetried",
-                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, testsupport::SilentPortal&) {
                       p.addFault(u"redirect"_s, kSecondPrintForm + u"&to=none&count=1"_s);
                   },
                   0, u"ERROR ФИКСТУРЫ: Found"_s, 1, 5, true},
         // Errors that the same request meets again end the run at once.
         FaultCase{"RedirectToPlainHttpEndsTheRun",
-                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, SilentServer& plain) {
+                  [](testsupport::DemoPortal& p, CliRunner&, const QString&, testsupport::SilentPortal& plain) {
                       p.addFault(u"redirect"_s, kSecondPrintForm + u"&to=http://127.0.0.1:"_s +
                                                     QString::number(plain.port()) + u"/epz/x"_s);
                   },
                   1, u"ERROR_переадресация на адрес не https не допускается: "_s, 1, 5, true},
         FaultCase{"UnknownCertificateAuthorityEndsTheRun",
-                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, testsupport::SilentPortal&) {
                       // A trust store that holds no CA of the portal's: the client's own certificate.
                       cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, p.folder() + u"01cert.pem"_s);
                   },
                   1, u"ERROR_"_s, 1, 0, false},
         FaultCase{"MissingTrustStoreEndsTheRun",
-                  [](testsupport::DemoPortal&, CliRunner& cli, const QString& out, SilentServer&) {
+                  [](testsupport::DemoPortal&, CliRunner& cli, const QString& out, testsupport::SilentPortal&) {
                       cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, out + u"no-such-ca.pem"_s);
                   },
                   1, u"ERROR_"_s, 1, 0, false},
         // The portal address and proxy.txt are checked before anything is sent.
         FaultCase{"PortalAddressWithPasswordIsRefused",
-                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, testsupport::SilentPortal&) {
                       QString address = p.baseUrl();
                       address.replace(u"https://"_s, u"https://user:s3cr3t@"_s);
                       cli.setEnvironment(u"PLAN_HARVESTER_PORTAL"_s, address);
                   },
                   1, u"ERROR_адрес портала \"https://127.0.0.1:"_s, 1, 0, false},
         FaultCase{"PlainHttpPortalAddressIsRefused",
-                  [](testsupport::DemoPortal&, CliRunner& cli, const QString&, SilentServer& plain) {
+                  [](testsupport::DemoPortal&, CliRunner& cli, const QString&, testsupport::SilentPortal& plain) {
                       cli.setEnvironment(u"PLAN_HARVESTER_PORTAL"_s,
                                          u"http://127.0.0.1:"_s + QString::number(plain.port()));
                   },
                   1, u"ERROR_адрес портала \"http://127.0.0.1:"_s, 1, 0, false},
         FaultCase{"PortalAddressWithPathIsRefused",
-                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, SilentServer&) {
+                  [](testsupport::DemoPortal& p, CliRunner& cli, const QString&, testsupport::SilentPortal&) {
                       cli.setEnvironment(u"PLAN_HARVESTER_PORTAL"_s, p.baseUrl() + u"/epz"_s);
                   },
                   1, u"ERROR_адрес портала \"https://127.0.0.1:"_s, 1, 0, false},
         FaultCase{"ProxyFileWithoutColonIsRefused",
-                  [](testsupport::DemoPortal&, CliRunner&, const QString& out, SilentServer&) {
+                  [](testsupport::DemoPortal&, CliRunner&, const QString& out, testsupport::SilentPortal&) {
                       testsupport::writeFile(out + u"proxy.txt"_s, "\r\n127.0.0.1 8080\r\n");
                   },
                   1, u"ERROR_файл proxy.txt не в виде хост:порт, его первая непустая строка: \"127.0.0.1 8080\""_s, 1,

@@ -5,9 +5,9 @@
 #include "CliRunner.h"
 
 #include "platform/SystemCodePage.h"
-#include "tests/output/workbook/WorkbookTestSupport.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include <QDir>
 #include <QSet>

@@ -5,6 +5,7 @@
 #include "CliRunner.h"
 
 #include "platform/SystemCodePage.h"
+#include "tests/support/SilentPortal.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +35,6 @@ QString Search(const QString& phrase)
     return u"Делаем поиск по ключевой фразе <"_s + phrase + u">"_s;
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Each test gets a working folder (where the client certificate would be
 // looked up) and a portal that accepts connections and answers nothing.
 class CliProcess : public ::testing::Test {
@@ -50,11 +45,11 @@ protected:
         ASSERT_NE(m_portal.port(), 0);
     }
 
-    CliRunner Runner() { return CliRunner(m_work.path(), m_portal.address()); }
+    CliRunner Runner() { return CliRunner(m_work.path(), m_portal.baseUrl()); }
     QString Work(const QString& name) const { return m_work.filePath(name); }
 
     QTemporaryDir m_work;
-    SilentServer m_portal;
+    testsupport::SilentPortal m_portal;
 };
 
 // ---- Wrong usage ------------------------------------------------------------
@@ -74,7 +69,7 @@ class CliUsage : public CliProcess, public ::testing::WithParamInterface<UsageCa
 
 TEST_P(CliUsage, ExitsWithTwoAndAMessageAndStartsNoRun)
 {
-    ASSERT_TRUE(WriteFile(Work(u"blank.txt"_s), "\r\n  \r\n\t\r\n"));
+    ASSERT_TRUE(testsupport::writeFile(Work(u"blank.txt"_s), "\r\n  \r\n\t\r\n"));
     CliRunner cli = Runner();
     QStringList arguments = GetParam().arguments;
     arguments.replaceInStrings(u"WORK/"_s, m_work.path() + u"/"_s);
@@ -126,7 +121,7 @@ TEST_F(CliProcess, HelpAndVersionExitWithZero)
 
 TEST_F(CliProcess, FolderThatCannotBeMadeFailsTheRunWithOne)
 {
-    ASSERT_TRUE(WriteFile(Work(u"file"_s), "x"));
+    ASSERT_TRUE(testsupport::writeFile(Work(u"file"_s), "x"));
     CliRunner cli = Runner();
     EXPECT_EQ(cli.run({u"--dir"_s, Work(u"file/out"_s), kDemoKey}), 1) << cli.err().toStdString();
 
@@ -213,24 +208,21 @@ TEST_F(CliStop, SecondCtrlCEndsAtOnce)
 
 // ---- The output folder, quiet, the key files ----------------------------------------
 
-// The run's requests fail at once here: the portal drops every connection. The
-// search's first page fails for good, so a run completes with data missing
+// The portal drops every connection here: each attempt fails at once, and
+// the search's first page fails for good after its 11 attempts (with the test
+// suite's short pause between them), so a run completes with data missing
 // (exit status 4).
 class CliQuickRun : public CliProcess {
 protected:
     void SetUp() override
     {
         CliProcess::SetUp();
-        m_closer.listen(QHostAddress::LocalHost, 0);
-        ASSERT_NE(m_closer.serverPort(), 0);
-        QObject::connect(&m_closer, &QTcpServer::newConnection, &m_closer, [this] {
-            while (QTcpSocket* socket = m_closer.nextPendingConnection())
-                socket->abort();
-        });
+        ASSERT_TRUE(m_closer.isListening());
+        m_closer.cutAll();
     }
-    CliRunner Runner() { return CliRunner(m_work.path(), u"https://127.0.0.1:%1"_s.arg(m_closer.serverPort())); }
+    CliRunner Runner() { return CliRunner(m_work.path(), m_closer.baseUrl()); }
 
-    QTcpServer m_closer;
+    testsupport::SilentPortal m_closer;
 };
 
 TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
@@ -257,11 +249,11 @@ TEST_F(CliQuickRun, DirIsCreatedAndHoldsTheTableAndTheLogAndItsProxyFileIsRead)
 
     // "proxy.txt" is read from --dir, not from the working folder.
     ASSERT_TRUE(
-        WriteFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.serverPort())));
+        testsupport::writeFile(QDir(dir).filePath(u"proxy.txt"_s), "127.0.0.1:" + QByteArray::number(m_closer.port())));
     CliRunner proxied = Runner();
     EXPECT_EQ(proxied.run({u"--dir"_s, dir, u"--no-open"_s, kDemoKey}), 4) << proxied.err().toStdString();
     EXPECT_EQ(MessagesAfter(proxied.out(), u"Используем прокси "_s),
-              QStringList{u"127.0.0.1:%1"_s.arg(m_closer.serverPort())});
+              QStringList{u"127.0.0.1:%1"_s.arg(m_closer.port())});
 }
 
 TEST_F(CliQuickRun, QuietPrintsNoLogLinesButSavesTheLog)
@@ -389,7 +381,7 @@ class CliKeyFile : public CliQuickRun, public ::testing::WithParamInterface<Enco
 
 TEST_P(CliKeyFile, PhrasesFollowTheArgumentsInOrder)
 {
-    ASSERT_TRUE(WriteFile(Work(u"keys.txt"_s), GetParam().bytes));
+    ASSERT_TRUE(testsupport::writeFile(Work(u"keys.txt"_s), GetParam().bytes));
     CliRunner cli = Runner();
     EXPECT_EQ(cli.run({u"--dir"_s, Work(u"out"_s), u"--keys"_s, Work(u"keys.txt"_s), kDemoKey, u""_s}), 4)
         << cli.err().toStdString();

@@ -170,36 +170,6 @@ int CliRunner::run(const QStringList& arguments)
     return exitedNormally() ? exitCode() : -1;
 }
 
-SilentServer::SilentServer()
-{
-    m_server.listen(QHostAddress::LocalHost, 0);
-}
-
-quint16 SilentServer::port() const
-{
-    return m_server.serverPort();
-}
-
-QString SilentServer::address() const
-{
-    return u"https://127.0.0.1:%1"_s.arg(port());
-}
-
-int SilentServer::connections()
-{
-    QCoreApplication::processEvents();
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
-        m_sockets.push_back(socket);
-    return static_cast<int>(m_sockets.size());
-}
-
-void SilentServer::dropAll()
-{
-    connections();
-    for (QTcpSocket* socket : m_sockets)
-        socket->abort();
-}
-
 QStringList LinesHolding(const QString& log, const QString& text)
 {
     QStringList found;

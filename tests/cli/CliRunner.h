@@ -6,8 +6,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <chrono>
 #include <functional>
@@ -67,24 +65,6 @@ private:
     QByteArray m_err;
     int m_brokenOutput = -1;     // the write end of a pipe without a reader
     qint64 m_fileSizeLimit = 0;  // 0: none
-};
-
-// A loopback TCP server standing in for an unreachable portal: it accepts
-// connections and sends nothing until told to drop them, so a request to it
-// stays in flight.
-class SilentServer {
-public:
-    SilentServer();
-    quint16 port() const;
-    QString address() const;  // "https://127.0.0.1:<port>"
-    // Connections accepted so far (processes events first).
-    int connections();
-    // Closes every accepted connection: the requests on them fail.
-    void dropAll();
-
-private:
-    QTcpServer m_server;
-    std::vector<QTcpSocket*> m_sockets;
 };
 
 // Lines of a run's log (standard output or the saved log file) that hold text.

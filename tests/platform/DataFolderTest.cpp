@@ -76,10 +76,10 @@ TEST(MakeFolder, MakesTheFolderAndItsParents)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(u"home/.local/share/plan-harvester/"_s);
-    EXPECT_EQ(platform::makeFolder(folder), QString());
+    EXPECT_TRUE(platform::makeFolder(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // A folder that is there already is fine.
-    EXPECT_EQ(platform::makeFolder(folder), QString());
+    EXPECT_TRUE(platform::makeFolder(folder));
 }
 
 TEST(MakeFolder, FileInTheWaySaysWhy)
@@ -89,8 +89,11 @@ TEST(MakeFolder, FileInTheWaySaysWhy)
     QFile file(dir.filePath(u"share"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_NE(platform::makeFolder(dir.filePath(u"share/plan-harvester"_s)), QString());
-    EXPECT_NE(platform::makeFolder(dir.filePath(u"share"_s)), QString());
+    for (const QString& name : {u"share/plan-harvester"_s, u"share"_s}) {
+        const platform::Outcome<> made = platform::makeFolder(dir.filePath(name));
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(made.error().isEmpty());
+    }
 }
 
 }  // namespace

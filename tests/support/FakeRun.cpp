@@ -124,7 +124,7 @@ QString FakeRun::answerScripted(const Response& response)
     m_lastStatus = response.status;
     m_lastBody.clear();
     if (!response.failure.isEmpty())
-        throw platform::Failure(response.failure);
+        throw platform::transientFailure(response.failure);
     m_lastBody = response.body;
     return QString::fromUtf8(m_lastBody);
 }
@@ -136,12 +136,12 @@ QString FakeRun::respond(const QString& url)
     if (failures > 0) {
         --failures;
         m_lastStatus = 503;
-        throw platform::Failure(u"Service Unavailable"_s);
+        throw platform::transientFailure(u"Service Unavailable"_s);
     }
     const auto page = m_pages.constFind(url);
     if (page == m_pages.constEnd()) {
         m_lastStatus = 404;
-        throw platform::Failure(u"Not Found"_s);
+        throw platform::transientFailure(u"Not Found"_s);
     }
     m_lastStatus = 200;
     m_lastBody = *page;

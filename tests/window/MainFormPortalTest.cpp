@@ -31,11 +31,6 @@ namespace {
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 120000;
 
-QStringList logLines(const window::TMainForm& form)
-{
-    return window::memo::lines(window::memo::text(*form.LogsMemo));
-}
-
 QString lastLine(const window::TMainForm& form)
 {
     const QStringList lines = logLines(form);
@@ -49,22 +44,6 @@ int indexOfMatch(const QStringList& lines, const QString& messagePattern, int fr
             return i;
     }
     return -1;
-}
-
-QList<QWidget*> lockedInputs(const window::TMainForm& f)
-{
-    return {f.KeysMemo,
-            f.Keys2Memo,
-            f.StartButton,
-            f.StructuredCheckBox,
-            f.NotStructuredCheckBox,
-            f.FZ44CheckBox,
-            f.FZ223CheckBox,
-            f.FZ94CheckBox,
-            f.YearFromSpinEdit,
-            f.YearToSpinEdit,
-            f.FilterKeys2CheckBox,
-            f.FilterStatusCheckBox};
 }
 
 // 1: all enabled, 0: all disabled, -1: mixed.

@@ -2,8 +2,8 @@
 // Pause and Stop with their log lines, nothing after the run has finished, and
 // closing while a run works. The run's requests go to a loopback server that
 // never answers, so the run stays at work until the test cuts its connection.
-#include "SilentPortal.h"
 #include "TestForm.h"
+#include "tests/support/SilentPortal.h"
 
 #include "harvest/run/uScraper.h"
 #include "tests/support/Files.h"
@@ -31,27 +31,6 @@ namespace {
 
 // Generous: the tests also run under sanitizers on a loaded machine.
 constexpr int kTimeoutMs = 60000;
-
-QStringList logLines(const window::TMainForm& form)
-{
-    return window::memo::lines(window::memo::text(*form.LogsMemo));
-}
-
-QList<QWidget*> lockedInputs(const window::TMainForm& f)
-{
-    return {f.KeysMemo,
-            f.Keys2Memo,
-            f.StartButton,
-            f.StructuredCheckBox,
-            f.NotStructuredCheckBox,
-            f.FZ44CheckBox,
-            f.FZ223CheckBox,
-            f.FZ94CheckBox,
-            f.YearFromSpinEdit,
-            f.YearToSpinEdit,
-            f.FilterKeys2CheckBox,
-            f.FilterStatusCheckBox};
-}
 
 bool inputsEnabled(const window::TMainForm& f, bool enabled)
 {
@@ -84,7 +63,7 @@ private:
     void endRun();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SilentPortal> m_portal;
+    std::unique_ptr<testsupport::SilentPortal> m_portal;
     std::unique_ptr<TestForm> m_form;
 };
 
@@ -92,7 +71,7 @@ void MainFormRunTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_portal = std::make_unique<SilentPortal>();
+    m_portal = std::make_unique<testsupport::SilentPortal>();
     QVERIFY(m_portal->isListening());
     m_form = std::make_unique<TestForm>(FormSettings(m_dir->path(), m_portal->baseUrl()));
 }

@@ -44,11 +44,6 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     return out;
 }
 
-QStringList logLines(const window::TMainForm& form)
-{
-    return window::memo::lines(window::memo::text(*form.LogsMemo));
-}
-
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -229,7 +224,6 @@ void MainFormTest::placesAtDesignSize()
     QCOMPARE(form.StartButton->font().pixelSize(), 19);
     QVERIFY(form.Label7->font().bold());
     QCOMPARE(form.Label7->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(!form.ResumeTimer->isActive());
     QCOMPARE(form.YearFromSpinEdit->minimum(), 0);
     QCOMPARE(form.YearToSpinEdit->minimum(), 0);
     QCOMPARE(form.IntervalSpinEdit->minimum(), 0);

@@ -15,7 +15,7 @@
 // "7530000048" at a pause of one second between requests, as a user would run
 // it against the real portal, with and without reusing the customer's page and
 // card: requests per plan and the wall time.
-#include "harvest/run/ConsoleFrontEnd.h"
+#include "harvest/frontend/ConsoleFrontEnd.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"

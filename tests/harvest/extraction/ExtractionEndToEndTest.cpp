@@ -4,9 +4,10 @@
 
 #include "FixtureLines.h"
 
-#include "harvest/run/ConsoleFrontEnd.h"
 #include "harvest/run/uScraper.h"
 #include "tests/support/DemoPortal.h"
+#include "tests/support/Files.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,47 +33,6 @@ const QString kPurchasePath = u"/epz/orderplan/purchase-plan/card/common-info.ht
 const QString kPurchasePrintFormPath = u"/epz/orderplan/purchase-plan/printForm/viewXml.html?guid=ABC-1"_s;
 const QString kSchedulePath = u"/epz/orderplan/pg2020/general-info.html?plan-number=202203730000123"_s;
 
-// A console front end that keeps every progress report.
-class RecordingFrontEnd : public harvest::ConsoleFrontEnd {
-public:
-    RecordingFrontEnd() : harvest::ConsoleFrontEnd(nullptr) { setQuiet(true); }
-
-    void setProgress(int position, int maximum) override
-    {
-        harvest::ConsoleFrontEnd::setProgress(position, maximum);
-        std::lock_guard lock(m_mutex);
-        m_reports.emplace_back(position, maximum);
-    }
-
-    std::vector<std::pair<int, int>> reports() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-
-    // The messages of the log, timestamps cut off.
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const QString& line : logLines()) {
-            const qsizetype at = line.indexOf(u": "_s);
-            out.append(at < 0 ? line : line.mid(at + 2));
-        }
-        return out;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::pair<int, int>> m_reports;
-};
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 class ExtractionEndToEndTest : public testing::Test {
 protected:
     void SetUp() override
@@ -88,21 +48,22 @@ protected:
     {
         const QString dir = m_fixtures.path() + u"/e2e-purchase/"_s;
         ASSERT_TRUE(QDir().mkpath(dir));
-        WriteFile(dir + u"fixture.txt"_s,
-                  "kind = purchase-plan\n"
-                  "key = 9911000001\n"
-                  "guid = ABC-1\n"
-                  "reg-number = 2210001\n"
-                  "year = 2022\n"
-                  "modified = 10.11.2026\n"
-                  "customer = /epz/organization/view/info.html?organizationCode=100\n"
-                  "card = /epz/organization/view/card.html?organizationCode=100\n");
-        WriteFile(dir + u"plan.html"_s, FixtureBytes(u"purchase/plan.html"_s));
-        WriteFile(dir + u"print-form.html"_s, FixtureBytes(u"purchase/printform.html"_s));
-        WriteFile(dir + u"customer.html"_s, FixtureBytes(u"customer.html"_s));
-        WriteFile(dir + u"card.html"_s, FixtureBytes(u"card.html"_s));
-        if (!entry.isEmpty())
-            WriteFile(dir + u"entry.html"_s, entry);
+        ASSERT_TRUE(testsupport::writeFile(dir + u"fixture.txt"_s,
+                                           "kind = purchase-plan\n"
+                                           "key = 9911000001\n"
+                                           "guid = ABC-1\n"
+                                           "reg-number = 2210001\n"
+                                           "year = 2022\n"
+                                           "modified = 10.11.2026\n"
+                                           "customer = /epz/organization/view/info.html?organizationCode=100\n"
+                                           "card = /epz/organization/view/card.html?organizationCode=100\n"));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"plan.html"_s, FixtureBytes(u"purchase/plan.html"_s)));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"print-form.html"_s, FixtureBytes(u"purchase/printform.html"_s)));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"customer.html"_s, FixtureBytes(u"customer.html"_s)));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"card.html"_s, FixtureBytes(u"card.html"_s)));
+        if (!entry.isEmpty()) {
+            ASSERT_TRUE(testsupport::writeFile(dir + u"entry.html"_s, entry));
+        }
     }
 
     // The plan-schedule of fixtures/schedule, listed after the purchase plan.
@@ -110,21 +71,21 @@ protected:
     {
         const QString dir = m_fixtures.path() + u"/e2e-schedule/"_s;
         ASSERT_TRUE(QDir().mkpath(dir));
-        WriteFile(dir + u"fixture.txt"_s,
-                  "kind = plan-schedule\n"
-                  "key = 9911000001\n"
-                  "plan-number = 202203730000123\n"
-                  "print-form-id = 777\n"
-                  "year = 2022\n"
-                  "modified = 09.11.2026\n"
-                  "customer = /epz/organization/view/info.html?organizationCode=200\n"
-                  "card = /epz/organization/view/card.html?organizationCode=200\n");
-        WriteFile(dir + u"plan.html"_s, FixtureBytes(u"schedule/plan.html"_s));
-        WriteFile(dir + u"print-form.html"_s, FixtureBytes(u"schedule/printform.html"_s));
-        WriteFile(dir + u"customer.html"_s,
-                  FixtureBytes(u"customer.html"_s)
-                      .replace("card.html?organizationCode=100", "card.html?organizationCode=200"));
-        WriteFile(dir + u"card.html"_s, FixtureBytes(u"card.html"_s));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"fixture.txt"_s,
+                                           "kind = plan-schedule\n"
+                                           "key = 9911000001\n"
+                                           "plan-number = 202203730000123\n"
+                                           "print-form-id = 777\n"
+                                           "year = 2022\n"
+                                           "modified = 09.11.2026\n"
+                                           "customer = /epz/organization/view/info.html?organizationCode=200\n"
+                                           "card = /epz/organization/view/card.html?organizationCode=200\n"));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"plan.html"_s, FixtureBytes(u"schedule/plan.html"_s)));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"print-form.html"_s, FixtureBytes(u"schedule/printform.html"_s)));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"customer.html"_s, FixtureBytes(u"customer.html"_s)
+                                                                         .replace("card.html?organizationCode=100",
+                                                                                  "card.html?organizationCode=200")));
+        ASSERT_TRUE(testsupport::writeFile(dir + u"card.html"_s, FixtureBytes(u"card.html"_s)));
     }
 
     void startPortal()
@@ -150,7 +111,7 @@ protected:
         const bool ended = run.waitForEnd(std::chrono::seconds(120));
         EXPECT_TRUE(ended) << "the run did not end in time";
         if (!ended) {
-            run.abandon();
+            run.setTerminated();
             run.waitForEnd(std::chrono::seconds(60));
         }
         run.wait();
@@ -179,7 +140,7 @@ protected:
     QTemporaryDir m_program;
     QString m_folder;
     std::unique_ptr<testsupport::DemoPortal> m_portal;
-    RecordingFrontEnd m_frontEnd;
+    testsupport::RecordingFrontEnd m_frontEnd;
 };
 
 TEST_F(ExtractionEndToEndTest, RunWritesTheLinesOfBothPlanKinds)
@@ -271,7 +232,7 @@ TEST_F(ExtractionEndToEndTest, LinkWithGuidAndPlanNumberGoesThroughBothExtractio
     EXPECT_TRUE(log.contains(u"На странице плана "_s + url(path) +
                              u" не найдена ссылка на заказчика: данные заказчика не загружаются"_s));
     // The plan walk: maximum 1 (one link), then one step per extraction.
-    const auto reports = m_frontEnd.reports();
+    const auto reports = m_frontEnd.progressReports();
     const std::vector<std::pair<int, int>> walk = {{0, 1}, {1, 1}, {2, 1}};
     EXPECT_NE(std::search(reports.begin(), reports.end(), walk.begin(), walk.end()), reports.end());
     // The purchase plan's copy is named after its registry number; the plan

@@ -255,19 +255,24 @@ TEST_F(PlanScheduleTest, CustomerPageWithoutCardLinkSendsNoCardRequest)
     EXPECT_EQ(run().tableBytes(), TableFileWith(AllLinesWithoutCard()));
 }
 
-// A print-form copy that cannot be written fails the group like a request:
-// 11 attempts, then the print form stays empty and no line is written.
-TEST_F(PlanScheduleTest, CopyThatCannotBeWrittenRepeatsTheGroup)
+// A print-form copy that cannot be written (here a folder stands under its
+// name; on a full disk the same) is no failed request: the print form is
+// requested once, one log line names the file and the reason, and the
+// positions the portal sent are written all the same.
+TEST_F(PlanScheduleTest, CopyThatCannotBeWrittenIsLoggedAndThePositionsKept)
 {
     ASSERT_TRUE(QDir(m_folder).mkdir(u"202203730000123.html"_s));
     harvest::ExtractPlanSchedule(run(), kLink, kKeyPhrase);
 
-    EXPECT_EQ(run().requests().count(u"paced "_s + kPrintForm), 11);
-    qsizetype failures = 0;
-    for (const QString& line : run().log())
-        failures += line.startsWith(u"Ошибка: ERROR 5001234567 : Не удалось сохранить печатную форму в файл "_s);
-    EXPECT_EQ(failures, 11);
-    EXPECT_EQ(run().tableBytes(), TableFileWith({}));
+    EXPECT_EQ(run().requests().count(u"paced "_s + kPrintForm), 1);
+    EXPECT_EQ(run().pauses(), 0);
+    const QStringList log = run().log();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_TRUE(
+        log.at(2).startsWith(u"Не удалось сохранить печатную форму в файл "_s + m_folder + u"202203730000123.html: "_s))
+        << log.at(2).toStdString();
+    EXPECT_TRUE(log.filter(u"ERROR"_s).isEmpty());
+    EXPECT_EQ(run().tableBytes(), TableFileWith(kLines));
 }
 
 // A plan number that holds a path is saved under a safe name inside the folder.

@@ -79,7 +79,7 @@ TEST(PrintFormCopyNameLongTest, LongValuesAreBoundedAndStayDistinct)
     EXPECT_LE(cyrillicName.toUtf8().size(), 255);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    harvest::savePrintFormCopy(dir.path() + u"/"_s, cyrillic, "x");
+    ASSERT_TRUE(harvest::savePrintFormCopy(dir.path() + u"/"_s, cyrillic, "x"));
     EXPECT_TRUE(QFile::exists(dir.path() + u"/"_s + cyrillicName));
 }
 
@@ -97,8 +97,8 @@ TEST(SavePrintFormCopyTest, WritesTheBytesAndReplacesAFileOfThatName)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u"/"_s;
-    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray(100, 'a'));
-    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
+    ASSERT_TRUE(harvest::savePrintFormCopy(folder, u"42"_s, QByteArray(100, 'a')));
+    ASSERT_TRUE(harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19)));
     QFile file(folder + u"42.html"_s);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<html>\xFF\x00</html>", 19));
@@ -153,7 +153,7 @@ TEST_P(SavePrintFormCopyOverTest, ReplacesWhatStandsUnderTheNameAndWritesNothing
             break;
     }
 
-    harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("<html>form</html>"));
+    ASSERT_TRUE(harvest::savePrintFormCopy(folder, u"42"_s, QByteArray("<html>form</html>")));
 
     const QFileInfo info(copy);
     EXPECT_FALSE(info.isSymLink());
@@ -182,20 +182,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePrintFormCopyOverTest,
                                          StandingCase{"LinkToFolderOutside", Standing::LinkToFolderOutside}),
                          [](const testing::TestParamInfo<StandingCase>& info) { return std::string(info.param.name); });
 
-TEST(SavePrintFormCopyTest, UnwritableCopyRaisesFailureNamingTheFile)
+TEST(SavePrintFormCopyTest, UnwritableCopyFailsNamingTheFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u"/"_s;
     ASSERT_TRUE(QDir(folder).mkdir(u"7.html"_s));
-    try {
-        harvest::savePrintFormCopy(folder, u"7"_s, "x");
-        FAIL() << "no failure raised";
-    } catch (const platform::Failure& failure) {
-        EXPECT_TRUE(
-            failure.message().startsWith(u"Не удалось сохранить печатную форму в файл "_s + folder + u"7.html: "_s))
-            << failure.what();
-    }
+    const platform::Outcome<> saved = harvest::savePrintFormCopy(folder, u"7"_s, "x");
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().startsWith(u"Не удалось сохранить печатную форму в файл "_s + folder + u"7.html: "_s))
+        << saved.error().toStdString();
     // The folder under the name stays, and no partial copy is left beside it.
     EXPECT_TRUE(QFileInfo(folder + u"7.html"_s).isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

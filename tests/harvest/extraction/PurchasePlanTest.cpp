@@ -274,7 +274,7 @@ TEST_F(PurchasePlanCountsTest, CountsTheTableItsRowsAndItsLines)
     EXPECT_EQ(plan.lines, 5);
     EXPECT_EQ(plan.filteredOut, 0);
     // Columns 7 and 21 are never filled for a purchase plan; position 4 has no price.
-    std::array<int, harvest::PlanCounts::kColumns> empty{};
+    std::array<int, output::kColumnCount> empty{};
     empty[6] = 5;
     empty[10] = 1;
     empty[20] = 5;

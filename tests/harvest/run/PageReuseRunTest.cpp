@@ -1,7 +1,7 @@
 // A whole run against the demo portal: a customer with plans of both kinds has
 // its page and card requested once, and the table is the table of a run that
 // loads them for every plan.
-#include "RunHarness.h"
+#include "tests/support/RunHarness.h"
 
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"

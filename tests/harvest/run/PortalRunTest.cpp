@@ -1,10 +1,10 @@
 // Whole runs against the demo portal: paging and repeats, the portal's answers
 // and faults, pacing, pause and stop, the proxy, TLS and the connection.
-#include "LoopbackServer.h"
-#include "PortalFixtures.h"
-#include "RunHarness.h"
-#include "TestCertificates.h"
-#include "TinyProxy.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PortalFixtures.h"
+#include "tests/support/RunHarness.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TinyProxy.h"
 
 #include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
@@ -515,33 +515,6 @@ TEST_F(PortalRunTest, TricklingAnswerFailsAtTheDeadline)
         << out.log.join(u"\n"_s).toStdString();
     EXPECT_EQ(walk.calls().size(), 3);
     EXPECT_LT(timer.elapsed(), 20000);
-}
-
-TEST_F(PortalRunTest, AbandonCutsARequestInFlightShort)
-{
-    fixtures.addDuplicatesOverThreePages();
-    startPortal();
-    portal->addFault(u"stall"_s, u"path=/epz/orderplan/search/&count=1&seconds=60"_s);
-    h.settings.inactivityTimeoutSeconds = 120;
-    h.controls.keyLines = {u"zzdup"_s};
-    std::unique_ptr<harvest::TScraper> run = makeRun();
-    run->start();
-    ASSERT_TRUE(waitFor([&] {
-        for (const QString& line : h.frontEnd.logLines())
-            if (testsupport::messageOf(line).startsWith(u"Загружаем ссылку "_s))
-                return true;
-        return false;
-    }));
-    QElapsedTimer timer;
-    timer.start();
-    run->abandon();
-    ASSERT_TRUE(run->waitForEnd(std::chrono::seconds(30)));
-    EXPECT_LT(timer.elapsed(), 10000);
-    const RunOutcome out = h.finish(*run);
-    EXPECT_EQ(out.end, harvest::TScraper::End::Stopped);
-    EXPECT_FALSE(out.log.join(u"\n"_s).contains(u"Ошибка"_s));
-    EXPECT_TRUE(out.inputsEnabled);
-    EXPECT_EQ(h.logFiles().size(), 1);
 }
 
 // ---- The HTTP client --------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The run's threading under ThreadSanitizer: many runs against the demo portal,
-// paused, resumed, stopped and abandoned at random moments (fixed seed). Every
+// paused, resumed and stopped at random moments (fixed seed). Every
 // run must end with its log saved and the front end unlocked.
-#include "PortalFixtures.h"
-#include "RunHarness.h"
+#include "tests/support/PortalFixtures.h"
+#include "tests/support/RunHarness.h"
 
 #include "harvest/seam/RetryLoop.h"
 #include "tests/support/DemoPortal.h"
@@ -104,10 +104,8 @@ TEST_F(RunThreadsTest, RandomPauseResumeAndStopSequencesEndCleanly)
                     run->release();
                     break;
                 case 6:
-                    run->setTerminated();
-                    break;
                 case 7:
-                    run->abandon();
+                    run->setTerminated();
                     break;
                 default:
                     (void)run->isHeld();

@@ -1,6 +1,7 @@
 // Whole runs that send no request: blank key lists, a run stopped before it
 // begins, failures before the first request. The portal base is never contacted.
-#include "RunHarness.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunHarness.h"
 
 #include "platform/SystemCodePage.h"
 
@@ -22,13 +23,6 @@ QStringList withoutCertificateLine(QStringList log)
 {
     log.removeAll(kNoCertificate);
     return log;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // The saved log is the log box line by line with CR LF, and its last line names it.
@@ -102,7 +96,7 @@ TEST_P(ScraperProxyFileTest, ProxyLineIsLoggedAndUnusableOnesEndTheRunCleanly)
 {
     RunHarness h;
     h.controls.keyLines = {u" "_s};
-    writeFile(h.folder() + u"proxy.txt"_s, GetParam().file);
+    ASSERT_TRUE(testsupport::writeFile(h.folder() + u"proxy.txt"_s, GetParam().file));
     const RunOutcome out = h.runToEnd();
     const QStringList log = withoutCertificateLine(out.log);
 
@@ -175,6 +169,50 @@ TEST(RunSettingsTest, TimeOutAndRetryPauseDefaultToTheRunsOwnValues)
     const harvest::RunSettings settings;
     EXPECT_EQ(settings.inactivityTimeoutSeconds, 120);
     EXPECT_EQ(settings.retryPauseMs, 1000);
+}
+
+// The test suite shortens the pause of whole programs through the
+// environment; only a whole number from 0 to the usual pause is taken.
+TEST(RunSettingsTest, TestRetryPauseComesFromTheEnvironmentWithinBounds)
+{
+    const struct {
+        const char* value;  // nullptr: not set
+        int pause;
+    } cases[] = {{nullptr, 1000}, {"0", 0},     {"50", 50}, {"1000", 1000},
+                 {"1001", 1000},  {"-1", 1000}, {"", 1000}, {"5x", 1000}};
+    for (const auto& c : cases) {
+        if (c.value != nullptr)
+            qputenv("PLAN_HARVESTER_TEST_RETRY_PAUSE_MS", c.value);
+        else
+            qunsetenv("PLAN_HARVESTER_TEST_RETRY_PAUSE_MS");
+        EXPECT_EQ(harvest::RunSettings::fromEnvironment().retryPauseMs, c.pause) << (c.value ? c.value : "unset");
+    }
+    qunsetenv("PLAN_HARVESTER_TEST_RETRY_PAUSE_MS");
+}
+
+// The log file is the run's own: a run whose front end has gone away (the
+// window closed) still ends through its cleanup and saves every line it
+// logged, with the line that names the file last.
+TEST(ScraperTest, RunWhoseFrontEndIsGoneStillSavesItsLog)
+{
+    RunHarness h;
+    h.controls.keyLines = {u"  "_s};
+    h.frontEnd.detach();
+    const RunOutcome out = h.runToEnd();
+
+    EXPECT_EQ(out.end, harvest::TScraper::End::Completed);
+    EXPECT_TRUE(out.log.isEmpty());
+    const QStringList files = h.logFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QStringList saved = testsupport::messagesOf(
+        platform::fromSystemCodePage(h.readFile(files.first())).split(u"\r\n"_s, Qt::SkipEmptyParts));
+    const QStringList lines = withoutCertificateLine(saved);
+    ASSERT_EQ(lines.size(), 5) << lines.join(u"\n"_s).toStdString();
+    EXPECT_EQ(lines.at(0), u"Начинаем работу."_s);
+    EXPECT_EQ(lines.at(1), u"Запускаем выгрузку данных по списку ключевых фраз"_s);
+    EXPECT_TRUE(lines.at(2).startsWith(u"Данные будут записываться в файл "_s));
+    EXPECT_EQ(lines.at(3), u"Сбор данных завершен"_s);
+    EXPECT_EQ(lines.at(4), u"Работа завершена, лог записан в "_s + files.first());
 }
 
 }  // namespace

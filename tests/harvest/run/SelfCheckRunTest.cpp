@@ -2,7 +2,7 @@
 // without a warning, and the portal's faults that a run must warn of, in its
 // summary and in its report file, whose counts agree with the table and with
 // the portal's request log.
-#include "RunHarness.h"
+#include "tests/support/RunHarness.h"
 
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"

@@ -22,7 +22,7 @@ struct Block {
     {
         ++attempts;
         if (attempts <= failures)
-            throw platform::Failure(u"Service Unavailable"_s);
+            throw platform::transientFailure(u"Service Unavailable"_s);
     }
 };
 
@@ -83,6 +83,23 @@ TEST(RetryLoopStopTest, TheRunsOwnEndsPassThroughWithoutARetry)
                                         throw harvest::PortalUnderMaintenance{};
                                     }),
                  harvest::PortalUnderMaintenance);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(run.pauses(), 0);
+    EXPECT_TRUE(run.log().isEmpty());
+}
+
+// A failure that no repetition can mend (a file that cannot be written, a
+// certificate that does not verify) is never tried again: it ends the run.
+TEST(RetryLoopStopTest, AFatalFailurePassesThroughWithoutARetry)
+{
+    testsupport::FakeRun run;
+    int attempts = 0;
+    EXPECT_THROW(harvest::RetryLoop(run, kKey,
+                                    [&] {
+                                        ++attempts;
+                                        throw platform::Failure(u"No space left on device"_s);
+                                    }),
+                 platform::Failure);
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(run.pauses(), 0);
     EXPECT_TRUE(run.log().isEmpty());

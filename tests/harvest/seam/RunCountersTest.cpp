@@ -136,7 +136,7 @@ TEST(RunCounters, EmptyColumnsPerLine)
     c.beginKeyPhrase(0, u"k"_s);
     c.endSearch();
     c.beginPlan(PlanKind::PurchasePlan, u"L"_s);
-    std::array<QString, harvest::PlanCounts::kColumns> values;
+    std::array<QString, output::kColumnCount> values;
     values.fill(u"x"_s);
     values[18] = QString();  // column 19 empty
     values[7] = u"  \t"_s;   // column 8: blanks only count as empty

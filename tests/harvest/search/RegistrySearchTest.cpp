@@ -1,3 +1,4 @@
+#include "harvest/seam/RetryLoop.h"
 #include "harvest/search/RegistrySearch.h"
 
 #include "harvest/seam/RunEvents.h"
@@ -240,7 +241,7 @@ TEST_F(RegistrySearchTest, CountsPagesEntriesLinksAndRepeats)
         FakeRun::page(resultPage(u"6"_s, {u"/epz/a?guid=A"_s, u"/epz/b?plan-number=7"_s, u"/epz/A?GUID=a"_s}, u"2"_s)),
         FakeRun::page(second),
     };
-    for (int i = 0; i < harvest::kPageAttempts; ++i)
+    for (int i = 0; i < harvest::kBlockAttempts; ++i)
         script.push_back(FakeRun::fail(u"Bad Gateway"_s, 502));
     run.setScript(script);
     run.counters().beginKeyPhrase(0, kKey);
@@ -256,7 +257,7 @@ TEST_F(RegistrySearchTest, CountsPagesEntriesLinksAndRepeats)
     EXPECT_EQ(k.repeats, 2);
     EXPECT_EQ(k.lostPages, QStringList{u"3"_s});
     // Page 3 was tried eleven times: ten of them again.
-    EXPECT_EQ(run.counters().retries(), harvest::kPageAttempts - 1);
+    EXPECT_EQ(run.counters().retries(), harvest::kBlockAttempts - 1);
 }
 
 TEST_F(RegistrySearchTest, AFailedFirstPageIsALostPage)

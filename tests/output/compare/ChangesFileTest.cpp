@@ -5,9 +5,9 @@
 
 #include "output/PositionsTable.h"
 #include "platform/Failure.h"
-#include "tests/output/workbook/WorkbookTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include <QRegularExpression>
 
@@ -106,7 +106,7 @@ TEST_F(ChangesFile, NoChangesGiveTheHeaderOnly)
 
 TEST_F(ChangesFile, ATableThatIsNoTableLeavesNoChangesFile)
 {
-    workbook_test::WriteBytes(m_folder.file(u"notes.csv"_s), "just some text\r\n");
+    ASSERT_TRUE(testsupport::writeFile(m_folder.file(u"notes.csv"_s), "just some text\r\n"));
     EXPECT_THROW(output::writeChangesFile(m_folder.file(u"data1.csv"_s), m_folder.file(u"notes.csv"_s),
                                           m_folder.file(u"changes-9.csv"_s)),
                  platform::Failure);

@@ -4,8 +4,9 @@
 #include "output/TableComparison.h"
 
 #include "platform/Failure.h"
-#include "tests/output/workbook/WorkbookTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include <QMap>
 
@@ -321,8 +322,9 @@ TEST_P(TableComparisonFailure, NamesTheFileAndSaysWhy)
     const QString good = folder.file(u"good.csv"_s);
     workbook_test::WriteTable(good, {workbook_test::HeaderLine(), Position(kPlan, u"1"_s, u"26.20.11.110"_s)});
     const QString bad = folder.file(u"bad.csv"_s);
-    if (!c.missing)
-        workbook_test::WriteBytes(bad, c.bytes);
+    if (!c.missing) {
+        ASSERT_TRUE(testsupport::writeFile(bad, c.bytes));
+    }
     for (const bool badIsOld : {true, false}) {
         bool heardAny = false;
         try {

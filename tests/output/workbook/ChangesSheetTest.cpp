@@ -1,10 +1,10 @@
 // The workbook's second sheet "Изменения", made from a changes file and read
 // back with openpyxl.
 
-#include "WorkbookTestSupport.h"
 #include "output/ChangesFile.h"
 #include "output/ChangesSheet.h"
 #include "output/WorkbookExport.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include "tests/support/TempFolder.h"
 

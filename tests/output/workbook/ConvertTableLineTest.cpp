@@ -1,6 +1,6 @@
 // The row conversion: one table line into the 24 values of its worksheet row.
 #include "WorkbookFixtures.h"
-#include "WorkbookTestSupport.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include "output/WorkbookExport.h"
 #include "output/WorkbookRow.h"

@@ -1,6 +1,7 @@
 // The export as a whole: tables written by hand, workbooks read back with openpyxl.
 #include "WorkbookFixtures.h"
-#include "WorkbookTestSupport.h"
+#include "tests/support/Files.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include "output/WorkbookExport.h"
 #include "platform/Failure.h"
@@ -126,7 +127,7 @@ TEST_F(WorkbookExportTest, NegativeTickNameAndFolderWithoutSeparator)
 
 TEST_F(WorkbookExportTest, ReplacesAnOlderWorkbookOfTheSameName)
 {
-    WriteBytes(path(u"data9.xlsx"_s), "not a workbook");
+    ASSERT_TRUE(testsupport::writeFile(path(u"data9.xlsx"_s), "not a workbook"));
     WriteTable(path(u"data9.csv"_s), {HeaderLine(), PurchasePlanLine().line});
 
     exportTable(u"data9.csv"_s);
@@ -137,7 +138,7 @@ TEST_F(WorkbookExportTest, ReplacesAnOlderWorkbookOfTheSameName)
 
 TEST_F(WorkbookExportTest, EmptyTableGivesAnEmptySheet)
 {
-    WriteBytes(path(u"data3.csv"_s), "\xEF\xBB\xBF");
+    ASSERT_TRUE(testsupport::writeFile(path(u"data3.csv"_s), "\xEF\xBB\xBF"));
 
     exportTable(u"data3.csv"_s);
 
@@ -164,7 +165,7 @@ class WorkbookLineEndTest : public WorkbookExportTest, public testing::WithParam
 
 TEST_P(WorkbookLineEndTest, RowsFollowTheLines)
 {
-    WriteBytes(path(u"data5.csv"_s), GetParam().bytes);
+    ASSERT_TRUE(testsupport::writeFile(path(u"data5.csv"_s), GetParam().bytes));
 
     exportTable(u"data5.csv"_s);
 
@@ -351,7 +352,8 @@ protected:
     void installOpener()
     {
         const QString script = m_bin.filePath(u"xdg-open"_s);
-        WriteBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + recordPath().toLocal8Bit() + "'\n");
+        ASSERT_TRUE(testsupport::writeFile(
+            script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + recordPath().toLocal8Bit() + "'\n"));
         ASSERT_TRUE(
             QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkbookTestSupport.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include <QString>
 

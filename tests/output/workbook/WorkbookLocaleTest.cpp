@@ -2,7 +2,7 @@
 // under each of LC_ALL=C.UTF-8, en_US.UTF-8 and ru_RU.UTF-8; each takes the
 // locale on as the programs do (QCoreApplication calls setlocale(LC_ALL, "")),
 // so that the C library's numbers follow it too (ru_RU prints "1,5").
-#include "WorkbookTestSupport.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include "output/WorkbookExport.h"
 

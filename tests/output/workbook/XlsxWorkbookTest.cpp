@@ -1,6 +1,6 @@
 // The workbook writer's limits: rows in ascending order within the sheet, and
 // no file unless saved.
-#include "WorkbookTestSupport.h"
+#include "tests/support/WorkbookTestSupport.h"
 
 #include "output/XlsxWorkbook.h"
 

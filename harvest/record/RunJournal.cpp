@@ -1,0 +1,186 @@
+#include "harvest/record/RunJournal.h"
+
+#include "harvest/record/InputsJson.h"
+#include "platform/Failure.h"
+#include "platform/FileSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+// The journal is read whole; a run of hundreds of key phrases writes a few
+// megabytes at most.
+constexpr qint64 kMaxJournalBytes = qint64{256} * 1024 * 1024;
+
+QJsonArray toArray(const QStringList& lines)
+{
+    QJsonArray array;
+    for (const QString& line : lines)
+        array.append(line);
+    return array;
+}
+
+QString planKey(int line, PlanKind kind, const QString& link)
+{
+    return QString::number(line) + u' ' + planKindName(kind) + u' ' + link;
+}
+
+[[noreturn]] void failWriting(const QFile& file)
+{
+    throw platform::Failure(u"Не удалось записать журнал сбора "_s + file.fileName() + u": "_s + file.errorString());
+}
+
+std::unique_ptr<QFile> openForWriting(const QString& path, QIODevice::OpenMode mode)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(mode | QIODevice::WriteOnly))
+        failWriting(*file);
+    return file;
+}
+
+// The length of bytes up to and including its last line break: what stays of
+// a journal whose last record may be torn.
+qsizetype wholeRecordsLength(const QByteArray& bytes)
+{
+    return bytes.lastIndexOf('\n') + 1;
+}
+
+}  // namespace
+
+QString RunJournal::fileNameFor(const QString& tableFileName)
+{
+    QString name = tableFileName;
+    if (name.endsWith(u".csv"_s))
+        name.chop(4);
+    return name + u".journal"_s;
+}
+
+RunJournal::RunJournal(std::unique_ptr<QFile> file) : m_file(std::move(file))
+{
+}
+
+std::unique_ptr<RunJournal> RunJournal::start(const QString& folder, const QString& tableFileName,
+                                              const ControlSnapshot& inputs, qint64 tableBytes)
+{
+    auto journal = std::make_unique<RunJournal>(
+        openForWriting(folder + fileNameFor(tableFileName), QIODevice::Truncate | QIODevice::Unbuffered));
+    QJsonObject record = inputsJson(inputs, InputsFormat::Journal);
+    record.insert(u"r"_s, u"run"_s);
+    record.insert(u"table"_s, tableFileName);
+    record.insert(u"bytes"_s, tableBytes);
+    journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    return journal;
+}
+
+std::unique_ptr<RunJournal> RunJournal::resume(const QString& folder, const QString& tableFileName, qint64 tableBytes)
+{
+    const QString path = folder + fileNameFor(tableFileName);
+    auto file = openForWriting(path, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const qsizetype whole = wholeRecordsLength(file->readAll());
+    if (!file->resize(whole) || !file->seek(whole))
+        failWriting(*file);
+    auto journal = std::make_unique<RunJournal>(std::move(file));
+    journal->append(
+        QJsonDocument(QJsonObject{{u"r"_s, u"resume"_s}, {u"bytes"_s, tableBytes}}).toJson(QJsonDocument::Compact));
+    return journal;
+}
+
+void RunJournal::recordSearched(int line, const QStringList& links)
+{
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"searched"_s}, {u"line"_s, line}, {u"links"_s, toArray(links)}})
+               .toJson(QJsonDocument::Compact));
+}
+
+void RunJournal::recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes)
+{
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"plan"_s},
+                                     {u"line"_s, line},
+                                     {u"kind"_s, planKindName(kind)},
+                                     {u"link"_s, link},
+                                     {u"lines"_s, lines},
+                                     {u"bytes"_s, tableBytes}})
+               .toJson(QJsonDocument::Compact));
+}
+
+void RunJournal::recordKeyPhraseDone(int line)
+{
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"keyDone"_s}, {u"line"_s, line}}).toJson(QJsonDocument::Compact));
+}
+
+void RunJournal::recordEnd(const QString& end)
+{
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"end"_s}, {u"end"_s, end}}).toJson(QJsonDocument::Compact));
+}
+
+void RunJournal::append(const QByteArray& record)
+{
+    const QByteArray line = record + '\n';
+    if (m_file->write(line) != line.size() || !platform::syncToDisk(*m_file))
+        failWriting(*m_file);
+}
+
+bool JournalState::planFinished(int line, PlanKind kind, const QString& link) const
+{
+    return m_finishedPlans.contains(planKey(line, kind, link));
+}
+
+void JournalState::addFinishedPlan(int line, PlanKind kind, const QString& link)
+{
+    m_finishedPlans.insert(planKey(line, kind, link));
+}
+
+platform::Outcome<JournalState> readJournal(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return platform::failed(u"нет журнала сбора "_s + path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return platform::failed(u"не удалось прочитать журнал сбора "_s + path + u": "_s + file.errorString());
+    if (file.size() > kMaxJournalBytes)
+        return platform::failed(u"журнал сбора "_s + path + u" слишком велик"_s);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return platform::failed(u"не удалось прочитать журнал сбора "_s + path + u": "_s + file.errorString());
+    bytes.truncate(wholeRecordsLength(bytes));
+
+    JournalState state;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QJsonParseError error{};
+        const QJsonObject record = QJsonDocument::fromJson(lines.at(i), &error).object();
+        const QString kind = record.value(u"r"_s).toString();
+        if (error.error != QJsonParseError::NoError || kind.isEmpty())
+            return platform::failed(u"журнал сбора "_s + path + u" повреждён в строке "_s + QString::number(i + 1));
+        if (i == 0 && kind != u"run"_s)
+            return platform::failed(u"журнал сбора "_s + path + u" не начинается с записи о сборе"_s);
+        const int line = record.value(u"line"_s).toInt();
+        if (kind == u"run"_s) {
+            state.tableFileName = record.value(u"table"_s).toString();
+            state.inputs = inputsFromJson(record, InputsFormat::Journal);
+        } else if (kind == u"plan"_s) {
+            const PlanKind planKind =
+                planKindNamed(record.value(u"kind"_s).toString()).value_or(PlanKind::PlanSchedule);
+            state.addFinishedPlan(line, planKind, record.value(u"link"_s).toString());
+            state.linesWritten += record.value(u"lines"_s).toInteger();
+        } else if (kind == u"keyDone"_s) {
+            state.finishedKeyPhrases.insert(line);
+        } else if (kind == u"end"_s) {
+            state.lastEnd = record.value(u"end"_s).toString();
+        }
+        if (record.contains(u"bytes"_s))
+            state.tableBytes = record.value(u"bytes"_s).toInteger();
+    }
+    if (state.tableFileName.isEmpty())
+        return platform::failed(u"в журнале сбора "_s + path + u" нет записи о сборе"_s);
+    return state;
+}
+
+}  // namespace harvest

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "harvest/seam/ControlSnapshot.h"
+#include "harvest/seam/PlanKind.h"
+#include "platform/Outcome.h"
+
+#include <QFile>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace harvest {
+
+// The run journal "data<tick>.journal" beside the table "data<tick>.csv": what
+// a run set out to do and how far it got, so that an interrupted run can be
+// continued where it stopped. Plain text, one record a line (a JSON object),
+// append-only; every record is flushed and synced to disk before the run goes
+// on, so the journal never claims more than survives a crash or a power cut.
+//
+// Records, in the order a run writes them:
+//   run       the run's inputs and the table's size after its header
+//   resume    a continuation begins: the table was cut back to this size
+//   searched  a key phrase's search finished, with the plan links collected
+//   plan      a plan finished: its link and kind, the lines it wrote and the
+//             table's size after its last line
+//   keyDone   a key phrase finished (its plan walk too)
+//   end       the run ended: completed, failed, stopped or maintenance
+// Key phrases are named by their line in the key list (from 0), so that a
+// phrase listed twice is two key phrases, as in the run.
+class RunJournal {
+public:
+    // The journal's file name for a table file name ("data12.csv" gives "data12.journal").
+    static QString fileNameFor(const QString& tableFileName);
+
+    // Creates folder + fileNameFor(tableFileName), replacing a file of that
+    // name, and writes the run record. Raises platform::Failure (fatal), as
+    // every record below does when it cannot be written.
+    static std::unique_ptr<RunJournal> start(const QString& folder, const QString& tableFileName,
+                                             const ControlSnapshot& inputs, qint64 tableBytes);
+    // Opens an existing journal for a continuation: drops a torn last record,
+    // then writes the resume record. Raises platform::Failure.
+    static std::unique_ptr<RunJournal> resume(const QString& folder, const QString& tableFileName, qint64 tableBytes);
+
+    void recordSearched(int line, const QStringList& links);
+    void recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes);
+    void recordKeyPhraseDone(int line);
+    // end: "completed", "failed", "stopped" or "maintenance".
+    void recordEnd(const QString& end);
+
+    explicit RunJournal(std::unique_ptr<QFile> file);
+
+private:
+    void append(const QByteArray& record);
+
+    std::unique_ptr<QFile> m_file;
+};
+
+// What a journal says of its run, as far as it got.
+struct JournalState {
+    QString tableFileName;
+    ControlSnapshot inputs;
+    // The table's size after the last finished plan (or after the header).
+    qint64 tableBytes = 0;
+    // Position lines the finished plans wrote.
+    qint64 linesWritten = 0;
+    // Key phrases (lines of the key list) whose plan walk finished.
+    QSet<int> finishedKeyPhrases;
+    // The last end recorded; empty when the run never recorded one.
+    QString lastEnd;
+
+    // Whether the plan walk of key-list line `line` finished link as kind.
+    bool planFinished(int line, PlanKind kind, const QString& link) const;
+    // Adds a finished plan (reading a journal).
+    void addFinishedPlan(int line, PlanKind kind, const QString& link);
+
+private:
+    QSet<QString> m_finishedPlans;
+};
+
+// Reads the journal at path. A torn last record (the process died while
+// writing it) is ignored; a missing, unreadable or damaged journal, or one
+// that does not begin with its run record, is a failure that says so.
+platform::Outcome<JournalState> readJournal(const QString& path);
+
+}  // namespace harvest

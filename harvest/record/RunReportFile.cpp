@@ -1,0 +1,185 @@
+#include "harvest/record/RunReportFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include "harvest/record/InputsJson.h"
+
+using namespace Qt::StringLiterals;
+
+namespace harvest {
+
+namespace {
+
+QString timeText(const QDateTime& time)
+{
+    // Local time with its offset from UTC, e.g. 2026-12-16T18:05:01.250+03:00.
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QJsonArray texts(const QStringList& list)
+{
+    QJsonArray array;
+    for (const QString& text : list)
+        array.append(text);
+    return array;
+}
+
+QJsonArray numbers(const QList<int>& list)
+{
+    QJsonArray array;
+    for (const int n : list)
+        array.append(n);
+    return array;
+}
+
+QJsonObject inputs(const RunReportHeader& header)
+{
+    QJsonObject o = inputsJson(header.controls, InputsFormat::Report);
+    o[u"portal"_s] = header.portal;
+    o[u"table"_s] = header.tableFileName;
+    o[u"continuation"_s] = header.continuation;
+    return o;
+}
+
+QString groupName(PlanGroup group)
+{
+    switch (group) {
+        case PlanGroup::PlanPage:
+            return u"plan-page"_s;
+        case PlanGroup::PrintForm:
+            return u"print-form"_s;
+        case PlanGroup::Customer:
+            return u"customer"_s;
+    }
+    return {};
+}
+
+QString printFormName(PlanCounts::PrintForm state)
+{
+    switch (state) {
+        case PlanCounts::PrintForm::NotRequested:
+            return u"not-requested"_s;
+        case PlanCounts::PrintForm::Loaded:
+            return u"loaded"_s;
+        case PlanCounts::PrintForm::Lost:
+            return u"lost"_s;
+    }
+    return {};
+}
+
+QJsonArray warningsOf(const RunReview& review, int keyPhrase, int plan)
+{
+    QJsonArray array;
+    for (const RunWarning& w : review.warnings) {
+        if (w.keyPhrase != keyPhrase || w.plan != plan)
+            continue;
+        QJsonObject o;
+        o[u"kind"_s] = warningKindName(w.kind);
+        if (!w.columns.isEmpty())
+            o[u"columns"_s] = numbers(w.columns);
+        o[u"dataMissing"_s] = w.dataMissing;
+        o[u"message"_s] = w.message;
+        array.append(o);
+    }
+    return array;
+}
+
+QJsonObject planObject(const PlanCounts& p, const QJsonArray& warnings)
+{
+    QJsonObject o;
+    o[u"kind"_s] = planKindName(p.kind);
+    o[u"number"_s] = p.number;
+    o[u"link"_s] = p.link;
+    o[u"finished"_s] = p.finished;
+    o[u"requests"_s] = p.requests;
+    o[u"failedRequests"_s] = p.failedRequests;
+    o[u"failedAttempts"_s] = p.failedAttempts;
+    QJsonArray lost;
+    for (const PlanGroup group : p.lostGroups)
+        lost.append(groupName(group));
+    o[u"lostGroups"_s] = lost;
+    o[u"printForm"_s] = printFormName(p.printForm);
+    o[u"positionsTable"_s] = p.positionsTable;
+    o[u"tableRows"_s] = p.tableRows;
+    o[u"tooBigToNormalise"_s] = p.tooBigToNormalise;
+    o[u"rowsPassedOver"_s] =
+        QJsonObject{{u"heading"_s, p.headingRows}, {u"oneCharacter"_s, p.oneCharacterRows}, {u"empty"_s, p.emptyRows}};
+    o[u"filteredOut"_s] = p.filteredOut;
+    o[u"lines"_s] = p.lines;
+    QJsonArray empty;
+    for (const int count : p.emptyColumns)
+        empty.append(count);
+    o[u"emptyColumns"_s] = empty;
+    o[u"warnings"_s] = warnings;
+    return o;
+}
+
+QJsonObject keyPhraseObject(const KeyPhraseCounts& k, int index, const RunReview& review)
+{
+    QJsonObject o;
+    o[u"line"_s] = k.keyLine + 1;
+    o[u"keyPhrase"_s] = k.keyPhrase;
+    o[u"reportedText"_s] = k.reportedText;
+    o[u"reported"_s] = k.reported ? QJsonValue(static_cast<double>(*k.reported)) : QJsonValue();
+    o[u"pagesLoaded"_s] = k.pagesLoaded;
+    o[u"entryBlocks"_s] = k.entryBlocks;
+    o[u"planLinks"_s] = k.planLinks;
+    o[u"repeats"_s] = k.repeats;
+    o[u"searchRequests"_s] = k.requests;
+    o[u"searchFailedRequests"_s] = k.failedRequests;
+    o[u"lostPages"_s] = texts(k.lostPages);
+    o[u"searchFinished"_s] = k.searchFinished;
+    o[u"walkFinished"_s] = k.walkFinished;
+    o[u"plansWithLines"_s] = k.plansWithLines();
+    o[u"lines"_s] = k.lines();
+    QJsonArray plans;
+    for (size_t p = 0; p < k.plans.size(); ++p)
+        plans.append(planObject(k.plans[p], warningsOf(review, index, static_cast<int>(p))));
+    o[u"plans"_s] = plans;
+    o[u"warnings"_s] = warningsOf(review, index, -1);
+    return o;
+}
+
+}  // namespace
+
+QString reportFileName(qint32 tick)
+{
+    return u"report-"_s + QString::number(tick) + u".json"_s;
+}
+
+QByteArray runReportJson(const RunReportHeader& header, const RunCounters& counters, const RunReview& review)
+{
+    QJsonObject root;
+    root[u"inputs"_s] = inputs(header);
+    root[u"end"_s] = runEndName(header.end);
+    root[u"result"_s] = header.result;
+    root[u"dataMissing"_s] = review.dataMissing();
+    root[u"started"_s] = timeText(header.started);
+    root[u"ended"_s] = timeText(header.ended);
+    root[u"requests"_s] = counters.requests();
+    root[u"failedRequests"_s] = counters.failedRequests();
+    root[u"retries"_s] = counters.retries();
+    root[u"lines"_s] = counters.lines();
+    root[u"planWalkReached"_s] = counters.planWalkReached();
+    QJsonArray keyPhrases;
+    for (size_t k = 0; k < counters.keyPhrases().size(); ++k)
+        keyPhrases.append(keyPhraseObject(counters.keyPhrases()[k], static_cast<int>(k), review));
+    root[u"keyPhrases"_s] = keyPhrases;
+    QJsonArray warnings;
+    for (const RunWarning& w : review.warnings)
+        warnings.append(w.message);
+    root[u"warnings"_s] = warnings;
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+platform::Outcome<> writeRunReport(const QString& path, const QByteArray& json)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit())
+        return platform::failed(file.errorString());
+    return {};
+}
+
+}  // namespace harvest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "harvest/record/RunEnd.h"
+#include "harvest/record/RunReview.h"
+#include "harvest/seam/ControlSnapshot.h"
+#include "harvest/seam/RunCounters.h"
+#include "platform/Outcome.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The run's report file "report-<tick>.json": what a scheduler reads to learn
+// how a run went without reading its log. The fields are described in the
+// README ("The run report").
+namespace harvest {
+
+// What the report says of a run besides its counters and warnings.
+struct RunReportHeader {
+    ControlSnapshot controls;
+    QString portal;                 // the portal base address
+    QString tableFileName;          // the positions table, without its folder; empty when none was opened
+    bool continuation = false;      // the run continued an interrupted run's table
+    RunEnd end = RunEnd::NotEnded;  // written by its name (runEndName)
+    QString result;                 // the last outcome text ("ok", or a text holding "ERROR")
+    QDateTime started;
+    QDateTime ended;
+};
+
+QString reportFileName(qint32 tick);
+
+// The report as indented UTF-8 JSON. The pass phrase is no input of the
+// report: it is never written.
+QByteArray runReportJson(const RunReportHeader& header, const RunCounters& counters, const RunReview& review);
+
+// Writes path, replacing any file of that name; a failure says why not.
+platform::Outcome<> writeRunReport(const QString& path, const QByteArray& json);
+
+}  // namespace harvest
