@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/LogTimestamp.h"
 #include "platform/ShellOpen.h"
+#include "platform/Terminal.h"
 
 #include <QFileInfo>
 
@@ -20,9 +21,7 @@ namespace {
 
 void write(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    platform::writeText(stream, text);
 }
 
 // Opens path as a positions table and reads its header; a failure says why

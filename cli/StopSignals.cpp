@@ -1,8 +1,14 @@
 #include "cli/StopSignals.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace cli {
 
@@ -18,11 +24,37 @@ extern "C" void onStopSignal(int /*signal*/)
         std::_Exit(StopSignals::kImmediateExitStatus);
 }
 
+#ifdef Q_OS_WIN
+// Ctrl+C, Ctrl+Break and closing the console window. The console's events
+// come on a thread of their own; closing the window ends the process once
+// this handler returns, so it waits (Windows grants about five seconds) while
+// the run stops and saves its files, and the main thread ends the process.
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    constexpr DWORD kCloseGrace = 4500;
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            onStopSignal(SIGINT);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+            onStopSignal(SIGINT);
+            Sleep(kCloseGrace);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+#endif
+
 }  // namespace
 
 StopSignals::StopSignals()
 {
     g_signals.store(0);
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#endif
     // A process started with Ctrl+C ignored (in the background, under nohup)
     // keeps ignoring it.
     if (std::signal(SIGINT, onStopSignal) == SIG_IGN) {
@@ -34,6 +66,9 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+#endif
     std::signal(SIGINT, m_intIgnored ? SIG_IGN : SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }

@@ -2,6 +2,7 @@
 
 #include "cli/ProgressText.h"
 #include "platform/LogTimestamp.h"
+#include "platform/Terminal.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +68,8 @@ void TerminalFrontEnd::drawBar()
 {
     if (!m_barShown)
         return;
-    const QByteArray text = cli::progressLine(progressPosition(), progressMaximum(), kBarCells).toLocal8Bit();
-    std::fputs("\r", m_bar);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), m_bar);
-    std::fputs("\033[K", m_bar);
-    std::fflush(m_bar);
+    platform::writeText(m_bar, QLatin1Char('\r') + cli::progressLine(progressPosition(), progressMaximum(), kBarCells) +
+                                   QLatin1String("\033[K"));
 }
 
 }  // namespace cli

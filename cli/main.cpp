@@ -35,9 +35,7 @@ constexpr std::chrono::milliseconds kStopPoll{50};
 
 void print(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    platform::writeText(stream, text);
 }
 
 int usageFailure(const QString& message)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QString>
 
 #include <filesystem>
@@ -32,6 +33,32 @@ QStringList installedProgramFolders()
 #endif
 }
 
+#ifdef Q_OS_WIN
+// Windows reports a folder under Program Files as writable by its attributes
+// although only an administrator may write there: trying is the only answer.
+bool canWriteInto(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("write-probe-XXXXXX"));
+    return probe.open();
+}
+
+QString userDataFolder()
+{
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    return local.isEmpty() ? QString() : QDir::fromNativeSeparators(local) + QStringLiteral("/plan-harvester");
+}
+#else
+bool canWriteInto(const QString& folder)
+{
+    return QFileInfo(folder).isWritable();
+}
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+#endif
+
 }  // namespace
 
 DataFolder chooseDataFolder(const QString& programFolder, bool programFolderWritable,
@@ -49,8 +76,7 @@ DataFolder chooseDataFolder(const QString& programFolder, bool programFolderWrit
 DataFolder windowDataFolder()
 {
     const QString program = programFolder();
-    return chooseDataFolder(program, QFileInfo(program).isWritable(), installedProgramFolders(),
-                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return chooseDataFolder(program, canWriteInto(program), installedProgramFolders(), userDataFolder());
 }
 
 Outcome<> makeFolder(const QString& folder)

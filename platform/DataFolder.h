@@ -24,9 +24,12 @@ DataFolder chooseDataFolder(const QString& programFolder, bool programFolderWrit
                             const QStringList& installedProgramFolders, const QString& userDataFolder);
 
 // The choice for this program: its folder, whether the user may write there,
-// the system's program folders (/usr/bin, /usr/local/bin, /bin and the one the
-// build installs into), and Qt's application data location for this user (for
-// example ~/.local/share/plan-harvester; the application's name must be set).
+// the system's program folders (on Linux /usr/bin, /usr/local/bin, /bin and
+// the one the build installs into; on Windows none: a folder the user cannot
+// write, such as Program Files, already sends the files to the user's folder)
+// and the user's data folder (Qt's application data location, for example
+// ~/.local/share/plan-harvester, the application's name must be set; on
+// Windows %LOCALAPPDATA%\plan-harvester).
 DataFolder windowDataFolder();
 
 // Makes folder and its parents when missing; a failure says why it could not

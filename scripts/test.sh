@@ -6,7 +6,10 @@
 #   3. checks the format and the clang-tidy findings of the product code (scripts/lint.sh);
 #   4. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
 #   5. builds the threading tests with ThreadSanitizer and runs them;
-#   6. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30).
+#   6. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30);
+#   7. when the Windows libraries are built (scripts/windows/deps.sh), builds the
+#      Windows programs, tests them under Wine and makes the installer; otherwise
+#      says in one line that it skipped this and how to build them.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +72,15 @@ for target in build/fuzz/fuzz/*/fuzz_* build/fuzz/fuzz/fuzz_*; do
   echo "--- fuzz_$name"
   "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "fuzz/corpus/$name" 2>&1 | tail -n 12
 done
+
+stage "Windows: cross-built, tested under Wine, the installer"
+# Needs the Windows libraries, built once per machine outside the tree.
+if bash scripts/windows/deps.sh --check; then
+  bash scripts/windows/build.sh
+  bash scripts/windows/wine-tests.sh build/release
+else
+  echo "Windows stage skipped: no Windows libraries in $(bash scripts/windows/deps.sh --prefix); build them once with: bash scripts/windows/deps.sh"
+fi
 
 stage "All tests passed"
 for i in "${!stage_names[@]}"; do

@@ -210,8 +210,15 @@ HttpClient::HttpClient(const TlsContext& tls, const HttpLimits& limits, const st
               static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     setOption(curl, CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
     setOption(curl, CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
-    if (!tls.caFile.isEmpty())
+    if (!tls.caFile.isEmpty()) {
         setOption(curl, CURLOPT_CAINFO, "CURLOPT_CAINFO", QFile::encodeName(tls.caFile).constData());
+    } else {
+#ifdef Q_OS_WIN
+        // No trust file: the portal's certificate is checked against the
+        // Windows certificate store, as the system's own programs check it.
+        setOption(curl, CURLOPT_SSL_OPTIONS, "CURLOPT_SSL_OPTIONS", static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    }
     if (!tls.certFile.isEmpty()) {
         setOption(curl, CURLOPT_SSLCERTTYPE, "CURLOPT_SSLCERTTYPE", "PEM");
         setOption(curl, CURLOPT_SSLCERT, "CURLOPT_SSLCERT", QFile::encodeName(tls.certFile).constData());

@@ -1,5 +1,7 @@
 #include "harvest/frontend/ConsoleFrontEnd.h"
 
+#include "platform/Terminal.h"
+
 namespace harvest {
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::FILE* out) : m_out(out)
@@ -28,10 +30,7 @@ void ConsoleFrontEnd::addLogLine(const QString& line)
     std::lock_guard lock(m_mutex);
     m_lines.append(line);
     if (!m_quiet && m_out != nullptr) {
-        const QByteArray bytes = line.toLocal8Bit();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_out);
-        std::fputc('\n', m_out);
-        std::fflush(m_out);
+        platform::writeText(m_out, line + QLatin1Char('\n'));
     }
 }
 
