@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
