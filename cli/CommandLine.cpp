@@ -74,6 +74,7 @@ constexpr OptionSpec kOptions[] = {
     {QLatin1StringView("--help"), Kind::Flag},          {QLatin1StringView("--version"), Kind::Flag},
     {QLatin1StringView("--resume"), Kind::Value},       {QLatin1StringView("--strict"), Kind::Flag},
     {QLatin1StringView("--compare"), Kind::Value},      {QLatin1StringView("--to"), Kind::Value},
+    {QLatin1StringView("--compare-last"), Kind::Flag},
 };
 
 // What a comparison of two tables (--to) cannot be given with: the options of a harvest.
@@ -81,13 +82,17 @@ constexpr QLatin1StringView kHarvestOptions[] = {
     QLatin1StringView("--keys"),    QLatin1StringView("--subjects"),        QLatin1StringView("--no-structured"),
     QLatin1StringView("--no-44fz"), QLatin1StringView("--no-unstructured"), QLatin1StringView("--no-223fz"),
     QLatin1StringView("--years"),   QLatin1StringView("--interval"),        QLatin1StringView("--dir"),
-    QLatin1StringView("--resume"),  QLatin1StringView("--strict"),
+    QLatin1StringView("--resume"),  QLatin1StringView("--strict"),          QLatin1StringView("--compare-last"),
 };
 
+// --compare OLD and --compare-last name two tables to compare with: one only.
 // --to compares two tables without a harvest: it needs --compare and takes no
 // key phrases and no option of a harvest.
 platform::Outcome<> checkComparisonOnly(const Options& options)
 {
+    if (options.compareLast && !options.compareTable.isEmpty())
+        return platform::failed(
+            u"--compare OLD and --compare-last exclude each other: give one table to compare with"_s);
     if (options.compareTo.isEmpty())
         return {};
     if (options.compareTable.isEmpty())
@@ -129,6 +134,8 @@ bool applyFlag(QStringView name, Options& options)
         options.quiet = true;
     else if (name == u"--strict")
         options.strict = true;
+    else if (name == u"--compare-last")
+        options.compareLast = true;
     else if (name == u"-h" || name == u"--help")
         options.action = Options::Action::Help;
     else if (name == u"--version")
@@ -245,6 +252,9 @@ Options:
                        output folder; --interval may set another pause
   --compare OLD        after the harvest, compare its table with OLD (the
                        "data<tick>.csv" of an earlier run): see Comparing below
+  --compare-last       after the harvest, compare its table with the last
+                       harvest of the same key list in the output folder (see
+                       Comparing below); when there is none, one log line says so
   --to NEW             with --compare OLD: compare OLD with the table NEW
                        instead of harvesting (no key phrases, no harvest options)
   --no-workbook        write the table but make no .xlsx
@@ -280,6 +290,13 @@ marked in yellow, the first cell of added lines green and of removed lines red.
 With --to the workbook is "changes-<tick>.xlsx": the table NEW on its first
 sheet, "Изменения" on its second (--no-workbook, --no-open apply). A completed
 harvest is compared even when it wrote no line; a stopped or failed one is not.
+Positions of plans whose data the new run is missing (requests that failed for
+good) are left out of the comparison, not marked "удалена"; the log line says
+how many. The last harvest of the same key list (--compare-last) is the
+earlier table of the output folder whose "report-<tick>.json" says that it
+completed with no data missing, with the same key phrases, subject words,
+filters and portal address (the interval does not count); of several, the
+one that ended last.
 
 The TLS client certificate "01cert.pem" and its key "01key.pem" are read from
 the current folder.

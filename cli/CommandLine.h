@@ -35,6 +35,7 @@ struct Options {
     QString resumeTable;        // --resume TABLE: continue the interrupted run of that table
     QString compareTable;       // --compare OLD: compare the new table with that earlier table
     QString compareTo;          // --to NEW: compare OLD with this table instead of harvesting
+    bool compareLast = false;   // --compare-last: compare with the last harvest of the same key list
     // The options given, by name ("--years"), in the order given: what
     // --resume checks against the interrupted run. Bookkeeping of the parse,
     // not a value of the options, so two parses that give the same values

@@ -1,6 +1,7 @@
 #include "cli/CompareRun.h"
 
 #include "cli/ExitStatus.h"
+#include "harvest/run/LastHarvestStep.h"
 #include "output/ChangesFile.h"
 #include "output/TableComparison.h"
 #include "output/WorkbookExport.h"
@@ -52,9 +53,16 @@ platform::Outcome<harvest::TScraper::TableStep> harvestComparison(const Options&
     if (!readable)
         return platform::failed(u"--compare: "_s + readable.error());
     return harvest::TScraper::TableStep(
-        [oldPath](const QString& folder, const QString& tableFileName, const output::LogSink& log) {
-            return output::compareWithOldTable(oldPath, folder, tableFileName, log);
+        [oldPath](const QString& folder, const QString& tableFileName, const QStringList& plansMissingData,
+                  const output::LogSink& log) -> std::optional<output::ComparisonSummary> {
+            return output::compareWithOldTable(oldPath, folder, tableFileName, log, plansMissingData);
         });
+}
+
+harvest::TScraper::TableStep harvestTableStep(const Options& options, const harvest::TScraper::TableStep& compare,
+                                              const harvest::ControlSnapshot& inputs, const QString& portal)
+{
+    return options.compareLast ? harvest::lastHarvestStep(inputs, portal) : compare;
 }
 
 int compareTables(const Options& options, std::FILE* out, std::FILE* err)
@@ -77,7 +85,7 @@ int compareTables(const Options& options, std::FILE* out, std::FILE* err)
     };
     const QString folder = withSeparator(newTable.absolutePath());
     try {
-        const QString changes = output::compareWithOldTable(oldPath, folder, newTable.fileName(), log);
+        const QString changes = output::compareWithOldTable(oldPath, folder, newTable.fileName(), log).changesFile;
         if (options.makeWorkbook) {
             const output::WorkbookSources sources{newTable.fileName(), changes, output::workbookFileName(changes)};
             output::exportWorkbookFrom(

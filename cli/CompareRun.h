@@ -2,12 +2,13 @@
 
 #include "cli/CommandLine.h"
 #include "harvest/run/uScraper.h"
+#include "harvest/seam/ControlSnapshot.h"
 #include "platform/Outcome.h"
 
 #include <cstdio>
 
-// Comparing positions tables from the command line: --compare OLD after a
-// harvest, and --compare OLD --to NEW without one.
+// Comparing positions tables from the command line: --compare OLD or
+// --compare-last after a harvest, and --compare OLD --to NEW without one.
 namespace cli {
 
 // The harvest run's table step for --compare OLD: compares the run's table
@@ -17,6 +18,12 @@ namespace cli {
 // before the harvest, with the failure's message. Without --compare, an empty
 // step.
 platform::Outcome<harvest::TScraper::TableStep> harvestComparison(const Options& options);
+
+// The harvest run's table step: with --compare-last the comparison with the
+// last harvest of the run's key list (inputs) against portal in the run's
+// folder, else compare (harvestComparison's step).
+harvest::TScraper::TableStep harvestTableStep(const Options& options, const harvest::TScraper::TableStep& compare,
+                                              const harvest::ControlSnapshot& inputs, const QString& portal);
 
 // --compare OLD --to NEW: compares the two tables, writes "changes-<tick>.csv"
 // beside NEW and, unless --no-workbook, the workbook "changes-<tick>.xlsx"

@@ -158,7 +158,9 @@ int main(int argc, char* argv[])
             return cli::kUsage;
         }
         settings.folder = resume.value().folder;
-        return runHarvest(resume.value().controls, settings, options, resume.value().state, comparison.value());
+        return runHarvest(
+            resume.value().controls, settings, options, resume.value().state,
+            cli::harvestTableStep(options, comparison.value(), resume.value().controls, settings.portalBase));
     }
 
     const platform::Outcome<harvest::ControlSnapshot> controls = cli::runSnapshot(options);
@@ -169,5 +171,6 @@ int main(int argc, char* argv[])
         return usageFailure(harvest::emptyKeyListMessage());
 
     settings.folder = outputFolder(options.folder);
-    return runHarvest(controls.value(), settings, options, std::nullopt, comparison.value());
+    return runHarvest(controls.value(), settings, options, std::nullopt,
+                      cli::harvestTableStep(options, comparison.value(), controls.value(), settings.portalBase));
 }

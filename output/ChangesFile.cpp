@@ -117,28 +117,44 @@ QList<int> columnsOfText(const QString& text)
     return columns;
 }
 
-ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath)
+ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath,
+                                  const QSet<QByteArray>& plansLeftOut)
 {
     ChangesWriter writer(changesPath);
-    const ComparisonCounts counts =
-        compareTables(oldPath, newPath, [&writer](LineChange change, const QString& line, const QList<int>& columns) {
+    const ComparisonCounts counts = compareTables(
+        oldPath, newPath,
+        [&writer](LineChange change, const QString& line, const QList<int>& columns) {
             writer.writeLine(change, line, columns);
-        });
+        },
+        plansLeftOut);
     writer.commit();
     return counts;
 }
 
-QString compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
-                            const LogSink& log)
+ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
+                                      const LogSink& log, const QStringList& plansLeftOut)
 {
-    QString name = changesFileName(platform::signedTickCount());
+    // The links as the table holds them: trimmed, a double quote written as an apostrophe.
+    QSet<QByteArray> links;
+    for (const QString& link : plansLeftOut)
+        links.insert(QString(link).replace(u'"', u'\'').trimmed().toUtf8());
+    ComparisonSummary summary;
+    summary.oldTable = QDir::toNativeSeparators(oldPath);
+    summary.changesFile = changesFileName(platform::signedTickCount());
+    summary.plansNotCompared = links.size();
     const QDir dir(folder);
-    const ComparisonCounts counts = writeChangesFile(oldPath, dir.filePath(tableFileName), dir.filePath(name));
-    log(u"Сравнение с таблицей %1: добавлено %2, удалено %3, изменено %4, без изменений %5; изменения записаны в "
-        u"файл %6"_s.arg(QDir::toNativeSeparators(oldPath), QString::number(counts.added),
-                         QString::number(counts.removed), QString::number(counts.changed),
-                         QString::number(counts.unchanged), folder + name));
-    return name;
+    summary.counts = writeChangesFile(oldPath, dir.filePath(tableFileName), dir.filePath(summary.changesFile), links);
+    const ComparisonCounts& counts = summary.counts;
+    QString line =
+        u"Сравнение с таблицей %1: добавлено %2, удалено %3, изменено %4, без изменений %5; изменения записаны в "
+        u"файл %6"_s.arg(summary.oldTable, QString::number(counts.added), QString::number(counts.removed),
+                         QString::number(counts.changed), QString::number(counts.unchanged),
+                         folder + summary.changesFile);
+    if (summary.plansNotCompared > 0)
+        line += u"; позиции планов с недостающими данными не сравнивались: планов %1, строк %2"_s.arg(
+            QString::number(summary.plansNotCompared), QString::number(counts.notCompared));
+    log(line);
+    return summary;
 }
 
 }  // namespace output

@@ -4,6 +4,7 @@
 #include "output/TableComparison.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,17 +38,30 @@ QString changedColumnsText(const QList<int>& columns);
 // The column numbers (1 to 24) named by a second field; titles it does not know are passed over.
 QList<int> columnsOfText(const QString& text);
 
-// Compares the tables (compareTables) and writes the changes to changesPath,
-// replacing a file of that name; the file appears only once it is complete.
-// Raises platform::Failure when a table cannot be read or the file cannot be written.
-ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath);
+// Compares the tables (compareTables, the plans of plansLeftOut left out) and
+// writes the changes to changesPath, replacing a file of that name; the file
+// appears only once it is complete. Raises platform::Failure when a table
+// cannot be read or the file cannot be written.
+ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath,
+                                  const QSet<QByteArray>& plansLeftOut = {});
+
+// What a comparison of a run's table with an old one gave.
+struct ComparisonSummary {
+    QString oldTable;     // the old table, as the log names it (absolute, native separators)
+    QString changesFile;  // the changes file, without its folder
+    ComparisonCounts counts;
+    qsizetype plansNotCompared = 0;  // plans whose lines were left out
+};
 
 // Compares the new table folder + tableFileName (folder ends with a separator)
-// with the old table oldPath, writes "changes-<tick>.csv" into folder and logs
-// the summary line "Сравнение с таблицей <old>: добавлено A, удалено R,
-// изменено C, без изменений U; изменения записаны в файл <folder><name>".
-// Returns the changes file's name without the folder. Raises platform::Failure.
-QString compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
-                            const LogSink& log);
+// with the old table oldPath, leaving out the positions of the plans whose
+// links plansLeftOut holds (plans the new run lacks data of), writes
+// "changes-<tick>.csv" into folder and logs the summary line "Сравнение с
+// таблицей <old>: добавлено A, удалено R, изменено C, без изменений U;
+// изменения записаны в файл <folder><name>", followed by "; позиции планов с
+// недостающими данными не сравнивались: планов P, строк L" when plans were left
+// out (L counts the lines of both tables). Raises platform::Failure.
+ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
+                                      const LogSink& log, const QStringList& plansLeftOut = {});
 
 }  // namespace output

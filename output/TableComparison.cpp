@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cstring>
@@ -29,6 +30,7 @@ constexpr size_t kPlanNumberColumn = 3;
 constexpr size_t kPositionColumn = 4;
 constexpr size_t kCodeColumn = 6;
 constexpr size_t kPlanKindColumn = 23;
+constexpr size_t kPlanLinkColumn = 24;
 
 constexpr qint64 kReadChunk = qint64{64} * 1024;
 
@@ -138,16 +140,26 @@ QString displayPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+bool leftOut(const RawFields& fields, const QSet<QByteArray>& plansLeftOut)
+{
+    return !plansLeftOut.isEmpty() && plansLeftOut.contains(trimmed(fields[kPlanLinkColumn - 1]).toByteArray());
+}
+
 // The old table in memory: its lines in file order, and for each identity the
 // lines not yet paired, chained in file order.
 class OldTableIndex {
 public:
-    explicit OldTableIndex(const QString& path)
+    // Lines of the plans left out are counted, not kept.
+    OldTableIndex(const QString& path, const QSet<QByteArray>& plansLeftOut)
     {
         PositionsTableReader reader(path);
         QByteArray line;
-        while (reader.readLine(line))
-            add(line);
+        while (reader.readLine(line)) {
+            if (leftOut(splitFields(QByteArrayView(line)), plansLeftOut))
+                ++m_leftOut;
+            else
+                add(line);
+        }
     }
 
     // The index of the first unpaired old line of identity, taken off its
@@ -170,6 +182,7 @@ public:
     const QByteArray& line(qsizetype index) const { return m_lines[static_cast<size_t>(index)]; }
     qsizetype size() const { return static_cast<qsizetype>(m_lines.size()); }
     bool paired(qsizetype index) const { return m_paired[static_cast<size_t>(index)]; }
+    qint64 leftOutLines() const { return m_leftOut; }
 
 private:
     struct Chain {
@@ -198,6 +211,7 @@ private:
     std::vector<qsizetype> m_next;
     std::vector<bool> m_paired;
     QHash<QByteArray, Chain> m_chains;
+    qint64 m_leftOut = 0;
 };
 
 }  // namespace
@@ -217,8 +231,19 @@ QList<int> changedColumns(const TableLineFields& before, const TableLineFields& 
     return changedColumnsOf(before, after);
 }
 
-PositionsTableReader::PositionsTableReader(const QString& path) : m_file(path)
+PositionsTableReader::PositionsTableReader(const QString& path, qint64 tableLimit, qint64 lineLimit)
+    : m_file(path), m_tableLimit(tableLimit), m_lineLimit(lineLimit)
 {
+    // Looked at before it is opened: opening a pipe would wait for a writer,
+    // and a device may never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw platform::Failure(
+            u"Файл \"%1\" не таблица позиций: это не обычный файл (папка, устройство или канал)"_s.arg(
+                displayPath(path)));
+    if (info.exists() && info.size() > tableLimit)
+        throw platform::Failure(u"Файл \"%1\" слишком велик для сравнения: %2 байт, допускается не более %3"_s.arg(
+            displayPath(path), QString::number(info.size()), QString::number(tableLimit)));
     if (!m_file.open(QIODevice::ReadOnly))
         throw platform::Failure(u"Не удалось открыть файл \"%1\": %2"_s.arg(displayPath(path), m_file.errorString()));
     checkHeader();
@@ -252,6 +277,11 @@ bool PositionsTableReader::fill()
             u"Не удалось прочитать файл \"%1\": %2"_s.arg(displayPath(m_file.fileName()), m_file.errorString()));
     m_buffer.resize(got);
     m_pos = 0;
+    // A file that grows while it is read is held to the same bound.
+    m_bytesRead += got;
+    if (m_bytesRead > m_tableLimit)
+        throw platform::Failure(u"Файл \"%1\" слишком велик для сравнения: больше %2 байт"_s.arg(
+            displayPath(m_file.fileName()), QString::number(m_tableLimit)));
     if (m_atStart) {
         m_atStart = false;
         if (m_buffer.startsWith("\xEF\xBB\xBF"))
@@ -283,7 +313,12 @@ bool PositionsTableReader::readAnyLine(QByteArray& line)
         while (end < m_buffer.size() && data[end] != '\r' && data[end] != '\n')
             ++end;
         line.append(data + m_pos, end - m_pos);
+        if (line.size() > m_lineLimit) {
+            throw platform::Failure(u"Файл \"%1\" не таблица позиций: строка %2 длиннее %3 байт"_s.arg(
+                displayPath(m_file.fileName()), QString::number(m_lineNumber + 1), QString::number(m_lineLimit)));
+        }
         if (end < m_buffer.size()) {
+            ++m_lineNumber;
             m_skipLineFeed = data[end] == '\r';
             m_pos = end + 1;
             return true;
@@ -301,17 +336,23 @@ bool PositionsTableReader::readLine(QByteArray& line)
     return false;
 }
 
-ComparisonCounts compareTables(const QString& oldPath, const QString& newPath, const ChangeSink& sink)
+ComparisonCounts compareTables(const QString& oldPath, const QString& newPath, const ChangeSink& sink,
+                               const QSet<QByteArray>& plansLeftOut)
 {
     // The new table is checked first, so that a table that is no table fails
     // before the old one is read into memory.
     PositionsTableReader newTable(newPath);
-    OldTableIndex oldTable(oldPath);
+    OldTableIndex oldTable(oldPath, plansLeftOut);
 
     ComparisonCounts counts;
+    counts.notCompared = oldTable.leftOutLines();
     QByteArray line;
     while (newTable.readLine(line)) {
         const RawFields fields = splitFields(QByteArrayView(line));
+        if (leftOut(fields, plansLeftOut)) {
+            ++counts.notCompared;
+            continue;
+        }
         const qsizetype paired = oldTable.takeFirst(identityOf<QByteArray>(fields));
         if (paired < 0) {
             ++counts.added;

@@ -89,6 +89,9 @@ echo "installed: $(cd "$bin" && ls plan-harvester plan-harvester-cli demo-portal
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$share/applications/plan-harvester.desktop"
 fi
+for unit in plan-harvester-watch@.service plan-harvester-watch@.timer; do
+  [ -s "$prefix/usr/lib/systemd/user/$unit" ] || fail "no systemd user unit $unit"
+done
 
 # 3. The installed demo portal, and the demo harvest with the installed command line.
 portal=$work/portal

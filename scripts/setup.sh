@@ -11,6 +11,7 @@ packages=(
   tinyproxy xvfb xauth python3 python3-openpyxl openssl ca-certificates
   fonts-dejavu-core
   dpkg-dev file help2man locales desktop-file-utils
+  systemd
 )
 
 # The workbook is tested under these locales; they must exist on the machine.

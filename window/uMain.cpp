@@ -2,6 +2,7 @@
 
 #include "harvest/frontend/FrontEndTexts.h"
 #include "harvest/record/Continuation.h"
+#include "harvest/run/LastHarvestStep.h"
 #include "harvest/run/uScraper.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "markup/uLib.h"
@@ -278,6 +279,8 @@ void TMainForm::StartButtonClick()
     m_run->setFreeOnTerminate(false);
     if (unfinished)
         m_run->continueFrom(std::move(unfinished->state));
+    // Every completed harvest is compared with the last harvest of its key list.
+    m_run->setTableStep(harvest::lastHarvestStep(controls, m_settings.portalBase));
     connect(m_run, &QThread::finished, this, &TMainForm::onRunFinished, Qt::QueuedConnection);
     m_run->start();
 }

@@ -142,6 +142,22 @@ QJsonObject keyPhraseObject(const KeyPhraseCounts& k, int index, const RunReview
     return o;
 }
 
+// What the comparison with an old table gave; null when there was none.
+QJsonValue comparisonValue(const std::optional<output::ComparisonSummary>& comparison)
+{
+    if (!comparison)
+        return QJsonValue::Null;
+    const output::ComparisonCounts& counts = comparison->counts;
+    return QJsonObject{{u"oldTable"_s, comparison->oldTable},
+                       {u"changesFile"_s, comparison->changesFile},
+                       {u"added"_s, counts.added},
+                       {u"removed"_s, counts.removed},
+                       {u"changed"_s, counts.changed},
+                       {u"unchanged"_s, counts.unchanged},
+                       {u"plansNotCompared"_s, comparison->plansNotCompared},
+                       {u"linesNotCompared"_s, counts.notCompared}};
+}
+
 }  // namespace
 
 QString reportFileName(qint32 tick)
@@ -163,6 +179,7 @@ QByteArray runReportJson(const RunReportHeader& header, const RunCounters& count
     root[u"retries"_s] = counters.retries();
     root[u"lines"_s] = counters.lines();
     root[u"planWalkReached"_s] = counters.planWalkReached();
+    root[u"comparison"_s] = comparisonValue(header.comparison);
     QJsonArray keyPhrases;
     for (size_t k = 0; k < counters.keyPhrases().size(); ++k)
         keyPhrases.append(keyPhraseObject(counters.keyPhrases()[k], static_cast<int>(k), review));

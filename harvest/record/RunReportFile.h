@@ -4,11 +4,14 @@
 #include "harvest/record/RunReview.h"
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/RunCounters.h"
+#include "output/ChangesFile.h"
 #include "platform/Outcome.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 // The run's report file "report-<tick>.json": what a scheduler reads to learn
 // how a run went without reading its log. The fields are described in the
@@ -25,6 +28,7 @@ struct RunReportHeader {
     QString result;                 // the last outcome text ("ok", or a text holding "ERROR")
     QDateTime started;
     QDateTime ended;
+    std::optional<output::ComparisonSummary> comparison;  // the table compared with an old one
 };
 
 QString reportFileName(qint32 tick);

@@ -13,6 +13,7 @@
 
 #include <openssl/crypto.h>
 #include <QDir>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,23 @@ QString logLine(const QString& text)
 void reportUnreportable(const QString& message)
 {
     qCritical("plan-harvester: the harvest run could not report a failure: %s", qUtf8Printable(message));
+}
+
+// The links of the plans with a request block that failed for good: their
+// data is missing from the table, so a comparison leaves them out.
+QStringList plansMissingData(const RunCounters& counters)
+{
+    QStringList links;
+    QSet<QString> seen;
+    for (const KeyPhraseCounts& key : counters.keyPhrases()) {
+        for (const PlanCounts& plan : key.plans) {
+            if (!plan.lostGroups.empty() && !seen.contains(plan.link)) {
+                seen.insert(plan.link);
+                links.append(plan.link);
+            }
+        }
+    }
+    return links;
 }
 
 }  // namespace
@@ -168,8 +186,9 @@ void TScraper::finishCompletedRun()
 {
     reportResult(u"ok"_s);
     m_table.ClosePositionsTable();
-    const QString changesFileName =
-        m_tableStep ? m_tableStep(m_settings.folder, m_table.fileName(), logSink()) : QString();
+    if (m_tableStep)
+        m_comparison = m_tableStep(m_settings.folder, m_table.fileName(), plansMissingData(m_counters), logSink());
+    const QString changesFileName = m_comparison ? m_comparison->changesFile : QString();
     if (PositionsWritten && m_settings.makeWorkbook) {
         output::ExportWorkbook(m_settings.folder, output::WorkbookSources{m_table.fileName(), changesFileName, {}},
                                logSink(), m_settings.openWorkbook);
@@ -286,8 +305,8 @@ void TScraper::recordEnd(End& end)
 void TScraper::concludeRun(End end)
 {
     const RunReportHeader header{
-        m_controls, m_settings.portalBase,       m_table.fileName(), m_continuation.has_value(), end, result,
-        m_started,  QDateTime::currentDateTime()};
+        m_controls, m_settings.portalBase,        m_table.fileName(), m_continuation.has_value(), end, result,
+        m_started,  QDateTime::currentDateTime(), m_comparison};
     try {
         m_check = harvest::concludeRun(m_counters, header, m_settings.folder, logSink());
     } catch (...) {

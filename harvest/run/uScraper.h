@@ -13,6 +13,7 @@
 #include "harvest/seam/RunContext.h"
 #include "harvest/seam/RunSettings.h"
 #include "harvest/search/PlanLinks.h"
+#include "output/ChangesFile.h"
 #include "output/LogSink.h"
 #include "output/PositionsTable.h"
 
@@ -101,12 +102,15 @@ public:
 
     // A step of a completed run after its table is closed and before its
     // workbook is made (a comparison with an earlier table): given the run's
-    // folder, the table's file name and the run's log, it returns the name of
-    // a changes file in that folder for the workbook's second sheet, or an
-    // empty text. A failure it raises ends the run as failed, without a
-    // workbook. Call before start().
-    using TableStep =
-        std::function<QString(const QString& folder, const QString& tableFileName, const output::LogSink& log)>;
+    // folder, the table's file name, the links of the plans whose data is
+    // missing (requests that failed for good) and the run's log, it returns
+    // what the comparison gave (its changes file, in that folder, goes to the
+    // workbook's second sheet and the summary to the report), or nothing. A
+    // failure it raises ends the run as failed, without a workbook. Call
+    // before start().
+    using TableStep = std::function<std::optional<output::ComparisonSummary>(
+        const QString& folder, const QString& tableFileName, const QStringList& plansMissingData,
+        const output::LogSink& log)>;
     void setTableStep(TableStep step) { m_tableStep = std::move(step); }
 
 protected:
@@ -185,6 +189,7 @@ private:
     QDateTime m_started;
     long m_connections = 0;  // read from the client before it is released
     Check m_check;
+    std::optional<output::ComparisonSummary> m_comparison;  // set by the table step
 
     // Shared with the front end's thread.
     RunGate m_gate;

@@ -3,6 +3,7 @@
 // fixture plans were edited between two runs.
 
 #include "CliRunner.h"
+#include "EditablePortalHarvest.h"
 
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using workbook_test::Cell;
@@ -209,53 +212,35 @@ TEST_F(CliCompareTables, ABadOldTableStopsTheHarvestBeforeItBegins)
     EXPECT_TRUE(workbook_test::FolderEntries(m_new.path()).isEmpty());
 }
 
-// The demo portal's fixture plans, copied into a folder of the test and
-// edited between two harvests; the portal is started anew on the same port,
-// so that the plan links stay the same.
-class CliCompareHarvest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QDir source(QStringLiteral(PH_DEMO_FIXTURES_DIR));
-        for (const QString& plan : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            ASSERT_TRUE(QDir().mkpath(m_fixtures.file(plan)));
-            for (const QString& file : QDir(source.filePath(plan)).entryList(QDir::Files))
-                ASSERT_TRUE(QFile::copy(source.filePath(plan) + u"/"_s + file, m_fixtures.file(plan + u"/"_s + file)));
-        }
-        StartPortal(0);
+// A device or a pipe is no table: refused before it is read (a pipe is not
+// even opened, which would wait for a writer), with exit status 2.
+TEST_F(CliCompareTables, DevicesAndPipesAreRefusedBeforeTheyAreRead)
+{
+    WriteTables();
+    const QString pipe = m_new.file(u"pipe.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString good = m_old.file(u"data1.csv"_s);
+    const struct {
+        QStringList arguments;
+        QString option;
+        QString bad;
+    } cases[] = {
+        {{u"--compare"_s, u"/dev/zero"_s, u"--to"_s, good}, u"--compare: "_s, u"/dev/zero"_s},
+        {{u"--compare"_s, good, u"--to"_s, u"/dev/zero"_s}, u"--to: "_s, u"/dev/zero"_s},
+        {{u"--compare"_s, good, u"--to"_s, pipe}, u"--to: "_s, pipe},
+        {{u"--compare"_s, pipe, u"--dir"_s, m_new.path(), u"7530000048"_s}, u"--compare: "_s, pipe},
+    };
+    for (const auto& c : cases) {
+        CliRunner cli = Runner();
+        EXPECT_EQ(cli.run(c.arguments + QStringList{u"--no-open"_s}), 2) << cli.out().toStdString();
+        const QString expected = u"plan-harvester-cli: "_s + c.option + u"Файл \""_s + c.bad +
+                                 u"\" не таблица позиций: это не обычный файл (папка, устройство или канал)\n"_s;
+        EXPECT_EQ(cli.err().toStdString(), expected.toStdString());
     }
+    EXPECT_TRUE(testsupport::filesIn(m_new.path(), u"*"_s) == QStringList{u"data2.csv"_s});
+}
 
-    void StartPortal(int port)
-    {
-        m_portal.reset();
-        m_portal = std::make_unique<testsupport::DemoPortal>(QStringList{
-            u"--no-builtin-fixtures"_s, u"--fixtures"_s, m_fixtures.path(), u"--port"_s, QString::number(port)});
-        m_portal->installClientCertificate(m_work.path());
-    }
-
-    // Replaces text by replacement in a fixture file; exactly one occurrence.
-    void Edit(const QString& file, const QString& text, const QString& replacement)
-    {
-        const QString path = m_fixtures.file(file);
-        QString content = QString::fromUtf8(testsupport::readFile(path));
-        ASSERT_EQ(content.count(text), 1) << file.toStdString();
-        content.replace(text, replacement);
-        ASSERT_TRUE(testsupport::writeFile(path, content.toUtf8()));
-    }
-
-    int Harvest(const QStringList& more, CliRunner& cli)
-    {
-        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
-        return cli.run(QStringList{u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-open"_s} + more +
-                       QStringList{u"ФИКСТУРЫ"_s});
-    }
-
-    testsupport::TempFolder m_fixtures;
-    testsupport::TempFolder m_work;
-    testsupport::TempFolder m_out;
-    std::unique_ptr<testsupport::DemoPortal> m_portal;
-};
+class CliCompareHarvest : public EditablePortalHarvest {};
 
 TEST_F(CliCompareHarvest, FindsExactlyTheEditedPositions)
 {

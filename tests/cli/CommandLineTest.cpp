@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       o.compareTable = u"data1.csv"_s;
                       o.keyPhrases = {u"a"_s};
                   })},
+        ParseCase{"CompareWithTheLastHarvest", {u"a"_s, u"--compare-last"_s}, Expected([](Options& o) {
+                      o.compareLast = true;
+                      o.keyPhrases = {u"a"_s};
+                  })},
         ParseCase{"CompareTwoTables",
                   {u"--compare=old.csv"_s, u"--to"_s, u"new.csv"_s, u"--no-open"_s, u"-q"_s},
                   Expected([](Options& o) {
@@ -211,7 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                    u"--to compares two tables without harvesting: --dir is not taken"_s},
         RejectCase{"ToWithResume",
                    {u"--resume"_s, u"data1.csv"_s, u"--compare"_s, u"old.csv"_s, u"--to"_s, u"new.csv"_s},
-                   u"--to compares two tables without harvesting: --resume is not taken"_s}),
+                   u"--to compares two tables without harvesting: --resume is not taken"_s},
+        RejectCase{"CompareAndCompareLast",
+                   {u"--compare"_s, u"old.csv"_s, u"--compare-last"_s, u"7530000048"_s},
+                   u"--compare OLD and --compare-last exclude each other: give one table to compare with"_s},
+        RejectCase{"ToWithCompareLast",
+                   {u"--compare"_s, u"old.csv"_s, u"--to"_s, u"new.csv"_s, u"--compare-last"_s},
+                   u"--compare OLD and --compare-last exclude each other: give one table to compare with"_s}),
     [](const ::testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpNamesEveryOption)
@@ -220,7 +230,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option :
          {"--keys FILE", "--subjects FILE", "--no-structured", "--no-unstructured", "--no-44fz", "--no-223fz",
           "--years FROM-TO", "--interval SECONDS", "--dir DIR", "--no-workbook", "--no-open", "-q, --quiet", "--strict",
-          "-h, --help", "--version", "--compare OLD", "--to NEW"}) {
+          "-h, --help", "--version", "--compare OLD", "--compare-last", "--to NEW"}) {
         EXPECT_TRUE(help.contains(QLatin1StringView(option))) << option;
     }
 }

@@ -19,6 +19,21 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+bool copyFixturePlans(const QString& source, const QString& target)
+{
+    const QDir from(source);
+    for (const QString& plan : from.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir planFolder(from.filePath(plan));
+        if (!QDir(target).mkpath(plan))
+            return false;
+        for (const QString& file : planFolder.entryList(QDir::Files)) {
+            if (!QFile::copy(planFolder.filePath(file), QDir(target).filePath(plan + QLatin1Char('/') + file)))
+                return false;
+        }
+    }
+    return true;
+}
+
 QStringList filesIn(const QString& folder, const QString& pattern)
 {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);

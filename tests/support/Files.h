@@ -12,6 +12,9 @@ namespace testsupport {
 QByteArray readFile(const QString& path);
 // Replaces the file with bytes; false when it cannot be written.
 bool writeFile(const QString& path, const QByteArray& bytes);
+// Copies the files of every subfolder of source (the demo portal's fixture
+// plans) into subfolders of the same names under target; false on a failure.
+bool copyFixturePlans(const QString& source, const QString& target);
 // The names of the files in folder that match pattern ("data*.csv"), by name.
 QStringList filesIn(const QString& folder, const QString& pattern);
 // The lines of a positions table file without its byte-order mark and line

@@ -3,10 +3,13 @@
 // added) and reports the time, the throughput and the process's peak resident
 // memory. Run one size on its own to read its peak, e.g.
 //   bench_compare --benchmark_filter='CompareTables/100000'
+// RefuseLineWithoutBreak times the refusal of a 1000 MB file without a line
+// break (run it on its own, too, to read its peak).
 #include "GeneratedTable.h"
 #include "output/ChangesFile.h"
 #include "output/PositionsTable.h"
 #include "output/TableComparison.h"
+#include "platform/Failure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,8 +95,35 @@ void WriteChangesFile(benchmark::State& state)
     state.counters["changes_MB"] = Megabytes(dir.filePath(u"changes-1.csv"_s));
 }
 
+// A table of about 1 GB without a line break (a sparse file of zero bytes):
+// refused once its first line passes the line bound, without reading the rest.
+void RefuseLineWithoutBreak(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString hugePath = dir.filePath(u"huge.csv"_s);
+    QFile huge(hugePath);
+    if (!huge.open(QIODevice::WriteOnly) || !huge.resize(qint64(1000) * 1024 * 1024))
+        qFatal("cannot make the large file");
+    huge.close();
+    const double peakBefore = benchsupport::peakResidentMegabytes();
+    bool refused = true;
+    for (auto _ : state) {
+        try {
+            output::PositionsTableReader reader(hugePath);
+            refused = false;
+        } catch (const platform::Failure&) {
+        }
+    }
+    if (!refused)
+        state.SkipWithError("the file was not refused");
+    state.counters["file_MB"] = Megabytes(hugePath);
+    state.counters["peak_rss_MB_before"] = peakBefore;
+    state.counters["peak_rss_MB"] = benchsupport::peakResidentMegabytes();
+}
+
 }  // namespace
 
+BENCHMARK(RefuseLineWithoutBreak)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareTables)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteChangesFile)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -85,8 +85,13 @@ TEST_F(ChangesFile, HoldsChangedAndAddedLinesInNewOrderThenRemovedLines)
 TEST_F(ChangesFile, CompareWithOldTableWritesBesideTheNewTableAndLogsTheCounts)
 {
     QStringList log;
-    const QString name = output::compareWithOldTable(m_folder.file(u"data1.csv"_s), m_folder.path(), u"data2.csv"_s,
-                                                     [&log](const QString& message) { log.append(message); });
+    const output::ComparisonSummary summary =
+        output::compareWithOldTable(m_folder.file(u"data1.csv"_s), m_folder.path(), u"data2.csv"_s,
+                                    [&log](const QString& message) { log.append(message); });
+    const QString name = summary.changesFile;
+    EXPECT_EQ(summary.oldTable, m_folder.file(u"data1.csv"_s));
+    EXPECT_EQ(summary.counts, (output::ComparisonCounts{1, 1, 1, 0}));
+    EXPECT_EQ(summary.plansNotCompared, 0);
     EXPECT_TRUE(QRegularExpression(u"^changes--?\\d+\\.csv$"_s).match(name).hasMatch()) << name.toStdString();
     EXPECT_EQ(testsupport::readFile(m_folder.file(name)).toStdString(), Expected().toStdString());
     ASSERT_EQ(log.size(), 1);

@@ -8,11 +8,17 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkbookTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using workbook_test::TableLine;
@@ -210,6 +216,74 @@ TEST_P(TableComparison, SortsLinesIntoAddedRemovedChangedAndUnchanged)
 INSTANTIATE_TEST_SUITE_P(Pairs, TableComparison, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ComparisonCase>& info) { return info.param.name; });
 
+// Plans whose data the new run is missing: their lines in either table take
+// no part, so that a lost plan's positions are no removals.
+TEST(TableComparisonLeavingPlansOut, TheirLinesAreNeitherAddedRemovedNorChanged)
+{
+    const QString pos1 = u"26399000000219900010010010000000244"_s;
+    const QString pos2 = u"26399000000219900010010020000000244"_s;
+    const auto link = [](const QString& plan) -> QString {
+        return u"https://portal.example/epz/orderplan/pg2020/general-info.html?plan-number="_s + plan;
+    };
+    const struct {
+        const char* name;
+        QStringList oldLines;
+        QStringList newLines;
+        QStringList leftOut;  // plan numbers
+        output::ComparisonCounts counts;
+        QStringList heard;
+    } cases[] = {
+        {"ALostPlanIsNotRemoved",
+         {Position(kPlan, pos1, u"26.20.11.110"_s), Position(kOtherPlan, pos1, u"17.12.14.110"_s),
+          Position(kOtherPlan, pos2, u"10.71.11.110"_s)},
+         {Position(kPlan, pos1, u"26.20.11.110"_s)},
+         {kOtherPlan},
+         {0, 0, 0, 1, 2},
+         {}},
+        {"WhatALostPlanStillGaveIsNotCompared",
+         {Position(kPlan, pos1, u"26.20.11.110"_s), Position(kOtherPlan, pos1, u"17.12.14.110"_s)},
+         {Position(kPlan, pos1, u"26.20.11.110"_s),
+          Position(kOtherPlan, pos1, u"17.12.14.110"_s, kPlanSchedule, {{11, u"1,00"_s}}),
+          Position(kOtherPlan, pos2, u"10.71.11.110"_s)},
+         {kOtherPlan},
+         {0, 0, 0, 1, 3},
+         {}},
+        {"OtherPlansAreComparedAsEver",
+         {Position(kPlan, pos1, u"26.20.11.110"_s), Position(kPlan, pos2, u"17.12.14.110"_s),
+          Position(kOtherPlan, pos1, u"10.71.11.110"_s)},
+         {Position(kPlan, pos1, u"26.20.11.110"_s, kPlanSchedule, {{11, u"360000,00"_s}}),
+          Position(kOtherPlan, pos2, u"10.71.11.110"_s, kPlanSchedule, {{24, u" "_s + link(kOtherPlan) + u" "_s}})},
+         {kOtherPlan},
+         {0, 1, 1, 0, 2},
+         {u"изменена 202699990000021001 26399000000219900010010010000000244 26.20.11.110 11"_s,
+          u"удалена 202699990000021001 26399000000219900010010020000000244 17.12.14.110"_s}},
+        {"APlanOfNeitherTableChangesNothing",
+         {Position(kOtherPlan, pos1, u"10.71.11.110"_s)},
+         {},
+         {u"202699990000099001"_s},
+         {0, 1, 0, 0, 0},
+         {u"удалена 202699990000022001 26399000000219900010010010000000244 10.71.11.110"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempFolder folder;
+        workbook_test::WriteTable(folder.file(u"old.csv"_s), QStringList{workbook_test::HeaderLine()} + c.oldLines);
+        workbook_test::WriteTable(folder.file(u"new.csv"_s), QStringList{workbook_test::HeaderLine()} + c.newLines);
+        QSet<QByteArray> links;
+        for (const QString& plan : c.leftOut)
+            links.insert(link(plan).toUtf8());
+        QStringList heard;
+        const output::ComparisonCounts counts = output::compareTables(
+            folder.file(u"old.csv"_s), folder.file(u"new.csv"_s),
+            [&heard](output::LineChange change, const QString& line, const QList<int>& columns) {
+                heard.append(Heard(change, line, columns));
+            },
+            links);
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(heard.join(u'\n').toStdString(), c.heard.join(u'\n').toStdString());
+    }
+}
+
 TEST(SplitTableLine, GivesTwentyFourFieldsAndKeepsWhatFollowsTheLast)
 {
     const QString shortLine = u"\"a\";\"b\""_s;
@@ -369,6 +443,83 @@ TEST(TableComparisonFailure, AFolderIsNoTable)
     EXPECT_THROW(
         output::compareTables(folder.path(), good, [](output::LineChange, const QString&, const QList<int>&) {}),
         platform::Failure);
+}
+
+// What a table to compare may be: regular files only, opened without waiting
+// on a pipe; its size and its lines bounded, refused as soon as a bound is
+// passed (here with small bounds of 8192 bytes a table, 2048 a line).
+TEST(PositionsTableReaderBounds, RefusesWhatIsNoFileOrTooLarge)
+{
+    constexpr qint64 kTableLimit = 8192;
+    constexpr qint64 kLineLimit = 2048;
+    const QByteArray header = "\xEF\xBB\xBF" + workbook_test::HeaderLine().toUtf8() + "\r\n";
+    ASSERT_LT(header.size(), kLineLimit);
+    const QByteArray line = Position(kPlan, u"1"_s, u"26.20.11.110"_s).toUtf8();
+    ASSERT_LT(line.size(), kLineLimit);
+    const struct {
+        const char* name;
+        std::function<QString(const testsupport::TempFolder&)> make;  // the path to read
+        const char* message;                                          // empty: read whole
+    } cases[] = {
+        {"AFolder", [](const testsupport::TempFolder& f) { return f.path(); }, "это не обычный файл"},
+        {"APipe",
+         [](const testsupport::TempFolder& f) {
+             const QString path = f.file(u"pipe.csv"_s);
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         },
+         "это не обычный файл"},
+        {"ADevice", [](const testsupport::TempFolder&) { return u"/dev/zero"_s; }, "это не обычный файл"},
+        {"LinesUpToTheBounds",
+         [&](const testsupport::TempFolder& f) {
+             // A line of exactly the limit, and the table of exactly its limit.
+             QByteArray bytes = header + line + QByteArray(kLineLimit - line.size(), ' ') + "\r\n";
+             bytes += QByteArray(kTableLimit - bytes.size(), '\n');
+             testsupport::writeFile(f.file(u"t.csv"_s), bytes);
+             return f.file(u"t.csv"_s);
+         },
+         ""},
+        {"ATableOneByteTooLarge",
+         [&](const testsupport::TempFolder& f) {
+             QByteArray bytes = header + line + "\r\n";
+             bytes += QByteArray(kTableLimit + 1 - bytes.size(), '\n');
+             testsupport::writeFile(f.file(u"t.csv"_s), bytes);
+             return f.file(u"t.csv"_s);
+         },
+         "слишком велик для сравнения: 8193 байт, допускается не более 8192"},
+        {"ALineOneByteTooLong",
+         [&](const testsupport::TempFolder& f) {
+             testsupport::writeFile(f.file(u"t.csv"_s), header + line + "\r\n" + line +
+                                                            QByteArray(kLineLimit + 1 - line.size(), ' ') + "\r\n");
+             return f.file(u"t.csv"_s);
+         },
+         "строка 3 длиннее 2048 байт"},
+        {"NoLineBreakAtAll",
+         [&](const testsupport::TempFolder& f) {
+             testsupport::writeFile(f.file(u"t.csv"_s), QByteArray(kTableLimit, 'x'));
+             return f.file(u"t.csv"_s);
+         },
+         "строка 1 длиннее 2048 байт"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempFolder folder;
+        const QString path = c.make(folder);
+        try {
+            output::PositionsTableReader reader(path, kTableLimit, kLineLimit);
+            QByteArray read;
+            int lines = 0;
+            while (reader.readLine(read))
+                ++lines;
+            EXPECT_STREQ(c.message, "") << "read whole";
+            EXPECT_EQ(lines, 1);
+        } catch (const platform::Failure& failure) {
+            EXPECT_TRUE(failure.message().contains(QString::fromUtf8(c.message))) << failure.message().toStdString();
+            EXPECT_TRUE(failure.message().contains(u"\""_s + QDir::toNativeSeparators(path) + u"\""_s))
+                << failure.message().toStdString();
+            EXPECT_STRNE(c.message, "");
+        }
+    }
 }
 
 }  // namespace
