@@ -51,12 +51,14 @@ protected:
         return QStringList{u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-workbook"_s} + more +
                QStringList{kFixtures};
     }
-    // Every file the run wrote into the output folder, each whole.
+    // Every file the run wrote into the output folder, each whole (proxy.txt is the input).
     QByteArray WrittenFiles() const
     {
         QByteArray all;
-        for (const QString& name : testsupport::filesIn(m_out.path(), u"*"_s))
-            all += testsupport::readFile(m_out.file(name));
+        for (const QString& name : testsupport::filesIn(m_out.path(), u"*"_s)) {
+            if (name != u"proxy.txt"_s)
+                all += testsupport::readFile(m_out.file(name));
+        }
         return all;
     }
     QJsonObject Report() const
@@ -119,9 +121,10 @@ TEST_P(CliSecrets, NoPasswordReachesAnyOutput)
     // The log and the report were written (the journal too, when the run got that far).
     EXPECT_EQ(testsupport::filesIn(m_out.path(), u"log-*.txt"_s).size(), 1);
     EXPECT_FALSE(Report().isEmpty());
-    if (proxy && c.exitStatus == 0)
+    if (proxy && c.exitStatus == 0) {
         EXPECT_GE(proxy->tunnelsTo(u"127.0.0.1:"_s + QString::number(m_portal->port())), 1)
             << proxy->log().toStdString();
+    }
 }
 
 const QString kAddressForm = u"; нужен адрес вида https://сервер или https://сервер:порт"_s;

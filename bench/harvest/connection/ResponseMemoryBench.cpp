@@ -112,7 +112,7 @@ void ReceivedBody(benchmark::State& state)
             (void)client.get(urlOf(port));
         } catch (const platform::Failure& failure) {
             if (size <= kLimit)
-                state.SkipWithError(failure.message().toStdString());
+                state.SkipWithError(failure.message().toStdString().c_str());
         }
         ::waitpid(child, nullptr, 0);
     }
