@@ -148,6 +148,10 @@ int main(int argc, char* argv[])
     }
 
     harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
+    if (!settings.refusal.isEmpty()) {
+        print(stderr, kProgram + u": "_s + settings.refusal + u"\n"_s);
+        return cli::kUsage;
+    }
     settings.makeWorkbook = options.makeWorkbook;
     settings.openWorkbook = options.openWorkbook;
 

@@ -148,9 +148,16 @@ void PositionsTable::writeField(std::string_view open, QStringView value, std::s
     // A line break inside a value would split one row into two lines of the
     // file, and a double quote would end the field early (a value holding
     // "\";\"" would add a field): line breaks become blanks and double quotes
-    // apostrophes. None of the three occurs inside a multi-byte sequence.
+    // apostrophes. Other control characters (NUL, the escape character, DEL)
+    // have no place in a table either and become blanks too; a tab stays. None
+    // of them occurs inside a multi-byte sequence.
     std::replace_if(
-        out, valueEnd, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        out, valueEnd,
+        [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+        },
+        ' ');
     std::replace(out, valueEnd, '"', '\'');
     out = std::copy(close.begin(), close.end(), valueEnd);
     m_field.truncate(out - m_field.data());

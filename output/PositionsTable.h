@@ -14,9 +14,10 @@ namespace output {
 // The positions table: a UTF-8 text file "data<tick>.csv" of kColumnCount (24) quoted fields a
 // line, joined by semicolons, with a byte-order mark and a header line. Every
 // write goes to the file at once (no buffer in between), so the file always
-// holds each completed line, also when the process is killed. A CR or LF inside
-// a value is written as a blank and a double quote as an apostrophe, so that
-// every line of the file is one row of exactly 24 fields.
+// holds each completed line, also when the process is killed. A CR, LF or any
+// other control character but the tab (NUL, ESC, DEL, ...) inside a value is
+// written as a blank and a double quote as an apostrophe, so that every line
+// of the file is one row of exactly 24 fields of plain text.
 // Failures to create or write the file raise platform::Failure.
 //
 // Use: OpenPositionsTable, then per row 23 WriteField calls and one
@@ -61,8 +62,8 @@ public:
     QString folder() const;
 
 private:
-    // Writes open, the value's UTF-8 bytes with CR and LF as blanks and '"' as
-    // an apostrophe, and close.
+    // Writes open, the value's UTF-8 bytes with control characters but the tab
+    // as blanks and '"' as an apostrophe, and close.
     void writeField(std::string_view open, QStringView value, std::string_view close);
     // One write of the bytes, handed to the system at once.
     void write(const QByteArray& bytes);

@@ -46,15 +46,16 @@ QString workbookFileName(const QString& tableFileName)
     return name;
 }
 
-void exportWorkbookWithOpener(const QString& folder, const QString& tableFileName, const LogSink& log,
-                              const WorkbookOpener& opener)
+std::vector<CutTableCell> exportWorkbookWithOpener(const QString& folder, const QString& tableFileName,
+                                                   const LogSink& log, const WorkbookOpener& opener)
 {
-    exportWorkbookFrom(folder, WorkbookSources{tableFileName, {}, {}}, log, opener);
+    return exportWorkbookFrom(folder, WorkbookSources{tableFileName, {}, {}}, log, opener);
 }
 
-void exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, const LogSink& log,
-                        const WorkbookOpener& opener)
+std::vector<CutTableCell> exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, const LogSink& log,
+                                             const WorkbookOpener& opener)
 {
+    std::vector<CutTableCell> cuts;
     const QString workbookName =
         sources.workbookFileName.isEmpty() ? workbookFileName(sources.tableFileName) : sources.workbookFileName;
     log(u"Запускаем формирование файла Excel "_s + workbookName);
@@ -74,7 +75,16 @@ void exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, c
     qint64 lineNumber = 0;
     while (table.readLine(line)) {
         ++lineNumber;
-        writeTableLine(workbook, lineNumber, convertTableLine(line, decimalSeparator));
+        WorkbookRow row = convertTableLine(line, decimalSeparator);
+        for (const CutCell& cell : cutToCellLimit(row)) {
+            log(u"Текст строки %1 таблицы, столбец %2, длиннее %3 знаков (%4): в книге Excel он обрезан до %3 "
+                u"знаков, в таблице CSV записан целиком"_s.arg(lineNumber)
+                    .arg(cell.column)
+                    .arg(kWorkbookCellLimit)
+                    .arg(cell.characters));
+            cuts.push_back(CutTableCell{lineNumber, cell.column, cell.characters});
+        }
+        writeTableLine(workbook, lineNumber, row);
     }
     if (!sources.changesFileName.isEmpty())
         writeChangesSheet(workbook, dir.filePath(sources.changesFileName));
@@ -83,22 +93,25 @@ void exportWorkbookFrom(const QString& folder, const WorkbookSources& sources, c
     // Without an opener (tests, a headless run asked not to open) nothing is
     // opened, so nothing is announced.
     if (!opener)
-        return;
+        return cuts;
     log(u"Открываем собранный файл"_s);
     if (!opener(workbookPath))
         log(u"Не удалось открыть файл "_s + QDir::toNativeSeparators(workbookPath) +
             u": нет программы для файлов .xlsx"_s);
+    return cuts;
 }
 
-void ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log, bool openWithShell)
+std::vector<CutTableCell> ExportWorkbook(const QString& folder, const QString& tableFileName, const LogSink& log,
+                                         bool openWithShell)
 {
-    ExportWorkbook(folder, WorkbookSources{tableFileName, {}, {}}, log, openWithShell);
+    return ExportWorkbook(folder, WorkbookSources{tableFileName, {}, {}}, log, openWithShell);
 }
 
-void ExportWorkbook(const QString& folder, const WorkbookSources& sources, const LogSink& log, bool openWithShell)
+std::vector<CutTableCell> ExportWorkbook(const QString& folder, const WorkbookSources& sources, const LogSink& log,
+                                         bool openWithShell)
 {
-    exportWorkbookFrom(folder, sources, log,
-                       openWithShell ? WorkbookOpener(platform::openWithShell) : WorkbookOpener());
+    return exportWorkbookFrom(folder, sources, log,
+                              openWithShell ? WorkbookOpener(platform::openWithShell) : WorkbookOpener());
 }
 
 }  // namespace output

@@ -116,6 +116,31 @@ WorkbookRow convertTableLine(const QString& line)
     return convertTableLine(line, tableDecimalSeparator());
 }
 
+std::vector<CutCell> cutToCellLimit(WorkbookRow& row)
+{
+    std::vector<CutCell> cut;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i].typeId() != QMetaType::QString)
+            continue;
+        const QString text = row[i].toString();
+        // Fewer UTF-16 units than the limit: fewer characters as well.
+        if (text.size() <= kWorkbookCellLimit)
+            continue;
+        qsizetype characters = 0;
+        qsizetype end = 0;  // where the first kWorkbookCellLimit characters end
+        for (qsizetype at = 0; at < text.size(); ++characters) {
+            at += text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+            if (characters + 1 == kWorkbookCellLimit)
+                end = at;
+        }
+        if (characters <= kWorkbookCellLimit)
+            continue;
+        row[i] = text.left(end);
+        cut.push_back(CutCell{static_cast<int>(i) + 1, characters});
+    }
+    return cut;
+}
+
 QString tableDecimalSeparator()
 {
     return u","_s;

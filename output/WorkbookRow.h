@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace output {
 
@@ -38,6 +39,18 @@ WorkbookRow convertTableLine(const QString& line, const QString& decimalSeparato
 // As above with the decimal comma that the table writes (ToDecimalComma), so
 // that the workbook is the same whatever the operator's regional settings.
 WorkbookRow convertTableLine(const QString& line);
+
+// The most characters (Unicode code points) a workbook cell holds.
+inline constexpr qsizetype kWorkbookCellLimit = 32767;
+
+// Cuts every text of row longer than kWorkbookCellLimit characters to that
+// limit (never inside a surrogate pair); returns, per cut cell, its column
+// (1-based) and its length before the cut. Linear in the row's length.
+struct CutCell {
+    int column = 0;
+    qsizetype characters = 0;
+};
+std::vector<CutCell> cutToCellLimit(WorkbookRow& row);
 
 // The decimal separator of the positions table's numbers: ',' on every system.
 QString tableDecimalSeparator();

@@ -1,8 +1,15 @@
 #include "platform/BoundedRead.h"
 
+#include <QFile>
 #include <QFileDevice>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +50,29 @@ Outcome<QByteArray> readBounded(QIODevice& device, qint64 limit)
         if (bytes.size() > limit)
             return failed(tooLarge(limit));
     }
+}
+
+Outcome<QByteArray> readRegularFile(const QString& path, qint64 limit)
+{
+    // O_NONBLOCK: opening a named pipe waits for a writer otherwise.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
+        ::close(fd);
+        return failed(folder
+                          ? u"это папка, а не файл"_s
+                          : u"это не обычный файл (именованный канал, устройство или сокет), такой файл не читается"_s);
+    }
+    // A regular file: reads never wait, so blocking mode makes no difference.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(file.errorString());
+    }
+    return readBounded(file, limit);
 }
 
 }  // namespace platform

@@ -15,14 +15,19 @@ namespace platform {
 //  - Transient: a request that may go through when it is sent again (a
 //    connection refused or cut, a time-out, an error status). The retry block
 //    (RetryLoop) and the registry search's result page catch it and try again.
+//  - Unrepeatable: a request that failed in a way that sending it again only
+//    repeats (a response body over the client's size limit). The retry block
+//    counts it as a failed attempt and gives the block up at once; the run
+//    goes on without what the block would have given.
 //  - Fatal: no repetition can mend it (a server certificate that does not
 //    verify, an unusable trust store or client key, an address the client must
 //    not use, a file that cannot be created or written). It passes every retry
 //    and ends the run where the run catches its failures.
-// Only the HTTP client raises transient failures; everything else is fatal.
+// Only the HTTP client raises transient and unrepeatable failures; everything
+// else is fatal.
 class Failure : public std::runtime_error {
 public:
-    enum class Severity { Transient, Fatal };
+    enum class Severity { Transient, Unrepeatable, Fatal };
 
     explicit Failure(const QString& message, Severity severity = Severity::Fatal)
         : std::runtime_error(message.toStdString()), m_message(message), m_severity(severity)
@@ -32,6 +37,7 @@ public:
     const QString& message() const noexcept { return m_message; }
     Severity severity() const noexcept { return m_severity; }
     bool isTransient() const noexcept { return m_severity == Severity::Transient; }
+    bool isUnrepeatable() const noexcept { return m_severity == Severity::Unrepeatable; }
 
 private:
     QString m_message;
@@ -42,6 +48,12 @@ private:
 inline Failure transientFailure(const QString& message)
 {
     return Failure(message, Failure::Severity::Transient);
+}
+
+// A failed request that sending it again would only repeat.
+inline Failure unrepeatableFailure(const QString& message)
+{
+    return Failure(message, Failure::Severity::Unrepeatable);
 }
 
 // The message of the exception being handled; call it only inside a catch

@@ -263,6 +263,10 @@ void TMainForm::StartButtonClick()
     if (m_closing || runIsActive())
         return;
     LogsMemo->clear();
+    if (!m_settings.refusal.isEmpty()) {
+        addLine(m_settings.refusal);
+        return;
+    }
     if (markup::trimControls(memo::text(*KeysMemo)).isEmpty()) {
         addLine(harvest::emptyKeyListMessage());
         return;

@@ -33,14 +33,15 @@ Connection openConnection(const RunSettings& settings, const QString& certificat
     HttpLimits limits;
     limits.inactivitySeconds = settings.inactivityTimeoutSeconds;
     limits.deadlineSeconds = settings.requestDeadlineSeconds;
+    limits.maxBodyBytes = settings.maxResponseBytes;
     connection.localhttp = std::make_unique<HttpClient>(tls, limits, cancel);
 
     if (const std::optional<ProxyLine> line = readProxyFile(settings.folder)) {
-        log(u"Используем прокси "_s + line->host + u":"_s + line->port);
+        log(u"Используем прокси "_s + shownProxy(*line));
         const platform::Outcome<Proxy> proxy = usableProxy(*line);
         if (!proxy)
             throw platform::Failure(proxy.error());
-        connection.localhttp->setProxy(proxy.value().host, proxy.value().port);
+        connection.localhttp->setProxy(proxy.value());
     }
     return connection;
 }

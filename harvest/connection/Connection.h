@@ -27,7 +27,8 @@ struct Connection {
 //  - the HTTP client with the run's limits; cancel, once set, cuts a request in
 //    flight short;
 //  - the proxy of "proxy.txt" in settings.folder: logged as "Используем прокси
-//    host:port" as the file writes it, then checked; a file that names no usable
+//    host:port" as the file writes it ("user:***@host:port" with credentials:
+//    the password is never shown), then checked; a file that names no usable
 //    proxy raises platform::Failure, so that the run never goes direct by
 //    mistake.
 // log adds one timestamped line to the run's log.

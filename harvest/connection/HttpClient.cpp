@@ -29,8 +29,9 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The final answer is not the page: an error status (401 and 407 included:
-// no credentials are ever sent, so nothing can answer them), or a redirect
+// The final answer is not the page: an error status (401 included: no
+// credentials are ever sent to the portal; 407: the proxy refused its
+// credentials or wants some), or a redirect
 // status left standing because it named no address to follow.
 bool isStatusFailure(long status)
 {
@@ -92,10 +93,13 @@ struct HttpClient::Handle {
     std::chrono::steady_clock::duration deadline{};
     std::chrono::steady_clock::time_point started;
     bool pastDeadline = false;
+    qint64 maxBody = 0;
+    bool bodyTooLarge = false;
     QByteArray body;  // the receive buffer
     QString reason;
     long status = 0;
     long connects = 0;
+    long redirects = 0;
 
     ~Handle()
     {
@@ -107,11 +111,34 @@ struct HttpClient::Handle {
 
 namespace {
 
+// Takes the next piece of the body. A body that would grow past the limit
+// ends the transfer here (a count other than bytes makes libcurl stop), so no
+// more than the limit is ever held. The first piece reserves the announced
+// length, so that a large body is not copied on its way up.
 size_t onBody(char* data, size_t size, size_t count, void* handle)
 {
+    auto* h = static_cast<HttpClient::Handle*>(handle);
     const size_t bytes = size * count;
-    static_cast<HttpClient::Handle*>(handle)->body.append(data, static_cast<qsizetype>(bytes));
+    if (h->body.size() + static_cast<qint64>(bytes) > h->maxBody) {
+        h->bodyTooLarge = true;
+        return 0;
+    }
+    if (h->body.isEmpty()) {
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(h->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0)
+            h->body.reserve(static_cast<qsizetype>(std::min<qint64>(announced, h->maxBody)));
+    }
+    h->body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
+}
+
+// The limit as the message names it: whole megabytes, or bytes.
+QString limitText(qint64 bytes)
+{
+    constexpr qint64 kMegabyte = qint64(1024) * 1024;
+    if (bytes >= kMegabyte && bytes % kMegabyte == 0)
+        return QString::number(bytes / kMegabyte) + u" МБ"_s;
+    return QString::number(bytes) + u" байт"_s;
 }
 
 // A reason phrase is Latin-1 by the protocol; a server that writes UTF-8 gets it
@@ -178,6 +205,7 @@ HttpClient::HttpClient(const TlsContext& tls, const HttpLimits& limits, const st
     initialiseCurlOnce();
     Handle& h = *m_handle;
     h.cancel = cancel;
+    h.maxBody = std::max<qint64>(limits.maxBodyBytes, 0);
     h.deadline = std::chrono::seconds(std::max(limits.deadlineSeconds, 1));
     h.curl = curl_easy_init();
     h.headers = curl_slist_append(nullptr, kAccept);
@@ -196,6 +224,8 @@ HttpClient::HttpClient(const TlsContext& tls, const HttpLimits& limits, const st
     setOption(curl, CURLOPT_USERAGENT, "CURLOPT_USERAGENT", kUserAgent);
     setOption(curl, CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
     setOption(curl, CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", kMaxRedirects);
+    // A body whose announced length is over the limit fails before it is received.
+    setOption(curl, CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE", static_cast<curl_off_t>(h.maxBody));
     // No proxy unless "proxy.txt" names one (setProxy): an empty proxy also keeps
     // libcurl from taking one from the environment.
     setOption(curl, CURLOPT_PROXY, "CURLOPT_PROXY", "");
@@ -238,14 +268,20 @@ HttpClient::HttpClient(const TlsContext& tls, const HttpLimits& limits, const st
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::setProxy(const QString& host, quint16 port)
+void HttpClient::setProxy(const Proxy& proxy)
 {
-    // The host alone, never a URL: a user name, scheme or path written into the
-    // proxy file cannot change what the client does.
+    // The host alone, never a URL: a scheme or path written into the proxy
+    // file cannot change what the client does, and the credentials, given
+    // apart, never stand in an address.
     CURL* curl = m_handle->curl;
     setOption(curl, CURLOPT_PROXYTYPE, "CURLOPT_PROXYTYPE", static_cast<long>(CURLPROXY_HTTP));
-    setOption(curl, CURLOPT_PROXY, "CURLOPT_PROXY", host.toUtf8().constData());
-    setOption(curl, CURLOPT_PROXYPORT, "CURLOPT_PROXYPORT", static_cast<long>(port));
+    setOption(curl, CURLOPT_PROXY, "CURLOPT_PROXY", proxy.host.toUtf8().constData());
+    setOption(curl, CURLOPT_PROXYPORT, "CURLOPT_PROXYPORT", static_cast<long>(proxy.port));
+    if (!proxy.user.isEmpty()) {
+        setOption(curl, CURLOPT_PROXYAUTH, "CURLOPT_PROXYAUTH", static_cast<unsigned long>(CURLAUTH_BASIC));
+        setOption(curl, CURLOPT_PROXYUSERNAME, "CURLOPT_PROXYUSERNAME", proxy.user.constData());
+        setOption(curl, CURLOPT_PROXYPASSWORD, "CURLOPT_PROXYPASSWORD", proxy.password.constData());
+    }
     setOption(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, "CURLOPT_SUPPRESS_CONNECT_HEADERS", 1L);
 }
 
@@ -257,6 +293,8 @@ bool HttpClient::get(const QString& url)
     h.status = 0;
     h.error[0] = '\0';
     h.pastDeadline = false;
+    h.bodyTooLarge = false;
+    h.redirects = 0;
     if (!m_plainHttp && !isHttpsAddress(url))
         throw platform::Failure(u"адрес не https, запрос не отправлен: "_s + url);
     setOption(h.curl, CURLOPT_URL, "CURLOPT_URL", requestAddress(url).constData(),
@@ -269,6 +307,14 @@ bool HttpClient::get(const QString& url)
     long connects = 0;
     if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         h.connects += connects;
+    if (curl_easy_getinfo(h.curl, CURLINFO_REDIRECT_COUNT, &h.redirects) != CURLE_OK)
+        h.redirects = 0;
+    if (h.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        // What came of it is no page; its memory is given back at once.
+        h.body = QByteArray();
+        throw platform::unrepeatableFailure(u"ответ больше предела в "_s + limitText(h.maxBody) +
+                                            u", его прием прерван; запрос не повторяется"_s);
+    }
 
     switch (code) {
         case CURLE_OK:
@@ -318,6 +364,11 @@ long HttpClient::status() const
 long HttpClient::connectionsMade() const
 {
     return m_handle->connects;
+}
+
+long HttpClient::redirectsFollowed() const
+{
+    return m_handle->redirects;
 }
 
 }  // namespace harvest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "harvest/connection/ProxyFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,9 @@ struct HttpLimits {
     int inactivitySeconds = 120;
     // Seconds a request may take in all, however steadily it trickles.
     int deadlineSeconds = 600;
+    // The most a response body may hold: a larger one fails the request while
+    // it is received (the body is never read past it).
+    qint64 maxBodyBytes = qint64(64) * 1024 * 1024;
     // Plain http besides https (tests of the client against a loopback
     // listener only; a run always goes over https).
     bool plainHttp = false;
@@ -38,7 +43,10 @@ struct HttpLimits {
 // connection or the TLS handshake fails, after inactivitySeconds without
 // progress ("Request aborted on timeout"), after deadlineSeconds in all, and
 // when the final answer is not the page: a status of 400 or higher, or a
-// redirect status that names no address (message: the reason phrase). It fails
+// redirect status that names no address (message: the reason phrase). A body
+// larger than maxBodyBytes fails with a failure of its own kind,
+// BodyTooLarge (transient, so that it counts as a failed request, but not to
+// be repeated: the same body is over the limit again). It fails
 // with a fatal platform::Failure when repeating it cannot help: a certificate that
 // does not verify, a trust store, client certificate or key that cannot be
 // used, an address that is not https (also as a redirect's target) or cannot
@@ -51,8 +59,11 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Sends the following requests through the HTTP proxy host:port.
-    void setProxy(const QString& host, quint16 port);
+    // Sends the following requests through the HTTP proxy host:port, with its
+    // user name and password (Basic authentication) when the proxy has them.
+    // They go to libcurl as options of their own, never inside an address that
+    // could reach a message.
+    void setProxy(const Proxy& proxy);
 
     // Empties the receive buffer and sends a GET for url; returns when the whole
     // response is in. Returns false when the cancel flag cut it short. Raises
@@ -66,6 +77,8 @@ public:
     long status() const;
     // Connections opened so far (each a TLS handshake for an https portal).
     long connectionsMade() const;
+    // Redirects the last request followed: the portal answered it 1 + this many times.
+    long redirectsFollowed() const;
 
     struct Handle;
 

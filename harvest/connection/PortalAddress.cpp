@@ -1,5 +1,7 @@
 #include "harvest/connection/PortalAddress.h"
 
+#include "platform/ShownAddress.h"
+
 #include <QUrl>
 
 #include <optional>
@@ -9,19 +11,6 @@ using namespace Qt::StringLiterals;
 namespace harvest {
 
 namespace {
-
-// The address as it may be shown: without user name and password.
-QString shownAddress(const QString& base, const QUrl& url)
-{
-    if (url.isValid())
-        return url.toString(QUrl::RemoveUserInfo);
-    // Unparsable: whatever stands before '@' may be credentials.
-    const qsizetype at = base.lastIndexOf(QLatin1Char('@'));
-    const qsizetype scheme = base.indexOf(u"://"_s);
-    if (at >= 0 && scheme >= 0 && scheme < at)
-        return base.left(scheme + 3) + base.mid(at + 1);
-    return at >= 0 ? base.mid(at + 1) : base;
-}
 
 // What is wrong with the address; nullopt when nothing is.
 std::optional<QString> whatIsWrong(const QString& base, const QUrl& url)
@@ -51,7 +40,7 @@ platform::Outcome<> checkPortalAddress(const QString& base)
     const std::optional<QString> problem = whatIsWrong(base, url);
     if (!problem)
         return {};
-    return platform::failed(u"адрес портала \""_s + shownAddress(base, url) + u"\" не подходит: "_s + *problem +
+    return platform::failed(u"адрес портала \""_s + platform::shownAddress(base) + u"\" не подходит: "_s + *problem +
                             u"; нужен адрес вида https://сервер или https://сервер:порт"_s);
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/BoundedRead.h"
 #include "platform/Failure.h"
+#include "platform/ShownAddress.h"
 #include "platform/TextFileLines.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,23 +39,29 @@ std::optional<ProxyLine> proxyFromLines(const QStringList& lines)
     const auto first = std::find_if_not(lines.cbegin(), lines.cend(), &isBlank);
     if (first == lines.cend())
         return std::nullopt;
-    const qsizetype colon = first->indexOf(QLatin1Char(':'));
+    const qsizetype at = first->lastIndexOf(QLatin1Char('@'));
+    const qsizetype colon = first->indexOf(QLatin1Char(':'), at + 1);
     if (colon < 0) {
         throw platform::Failure(u"файл proxy.txt не в виде хост:порт, его первая непустая строка: \""_s +
-                                shownLine(*first) + u"\""_s);
+                                shownLine(platform::shownAddress(*first)) + u"\""_s);
     }
-    return ProxyLine{first->left(colon), first->mid(colon + 1)};
+    return ProxyLine{first->mid(at + 1, colon - at - 1), first->mid(colon + 1), first->left(std::max(at, qsizetype{0})),
+                     at >= 0};
+}
+
+QString shownProxy(const ProxyLine& line)
+{
+    const QString hostPort = line.host + u":"_s + line.port;
+    return line.hasUserInfo ? platform::shownAddress(line.userInfo + u"@"_s + hostPort) : hostPort;
 }
 
 std::optional<ProxyLine> readProxyFile(const QString& folder)
 {
     const QString path = folder + u"proxy.txt"_s;
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Failure(u"Не удалось прочитать файл proxy.txt: "_s + file.errorString());
-    const platform::Outcome<QByteArray> bytes = platform::readBounded(file);
+    // A pipe or device named proxy.txt is refused before anything is read from it.
+    const platform::Outcome<QByteArray> bytes = platform::readRegularFile(path);
     if (!bytes)
         throw platform::Failure(u"Не удалось прочитать файл proxy.txt: "_s + bytes.error());
     return proxyFromLines(platform::textFileLines(bytes.value()));
@@ -83,7 +89,18 @@ platform::Outcome<Proxy> usableProxy(const ProxyLine& line)
     const std::optional<quint16> port = proxyPortNumber(line.port);
     if (!port)
         return platform::failed(u"неверный порт прокси-сервера в proxy.txt: \""_s + line.port + u"\""_s);
-    return Proxy{line.host, *port};
+    if (!line.hasUserInfo)
+        return Proxy{line.host, *port, {}, {}};
+    // user:password, each in percent form where it holds ':', '@' or '%'.
+    const qsizetype colon = line.userInfo.indexOf(QLatin1Char(':'));
+    const QString user = colon < 0 ? line.userInfo : line.userInfo.left(colon);
+    if (user.isEmpty() || line.userInfo.contains(u"://"_s)) {
+        return platform::failed(u"неверное имя пользователя прокси-сервера в proxy.txt: \""_s +
+                                shownLine(shownProxy(line)) + u"\"; нужна строка вида пользователь:пароль@хост:порт"_s);
+    }
+    const QString password = colon < 0 ? QString() : line.userInfo.mid(colon + 1);
+    return Proxy{line.host, *port, QByteArray::fromPercentEncoding(user.toUtf8()),
+                 QByteArray::fromPercentEncoding(password.toUtf8())};
 }
 
 bool isProxyHostName(const QString& host)

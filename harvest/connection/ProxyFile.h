@@ -10,28 +10,41 @@
 namespace harvest {
 
 // "proxy.txt" in the program's folder: a first non-blank line of host, ':' and
-// port selects an HTTP proxy for the run. A file that says something else is
-// refused: a user who set a proxy must never find the run gone direct.
+// port selects an HTTP proxy for the run; "user:password@" before them gives the
+// proxy's user name and password (percent forms such as %40 for '@' decoded).
+// A file that says something else is refused: a user who set a proxy must
+// never find the run gone direct.
 struct ProxyLine {
-    QString host;  // the text before the first ':', as it stands
-    QString port;  // all text after it, as it stands
+    QString host;              // the text between the user info and the first ':' after it, as it stands
+    QString port;              // all text after that ':', as it stands
+    QString userInfo;          // the text before the last '@', as it stands
+    bool hasUserInfo = false;  // the line holds an '@'
 };
+
+// The proxy as the log and every message show it: "host:port", or
+// "user:***@host:port" (platform::shownAddress) when it has user info.
+QString shownProxy(const ProxyLine& line);
 
 // The proxy of the first line that holds more than blanks and control
 // characters; nullopt when there is none. Raises platform::Failure, naming the
-// line, when that line has no ':'.
+// line without its password, when no ':' follows the user info.
 std::optional<ProxyLine> proxyFromLines(const QStringList& lines);
 
 // Reads folder + "proxy.txt" (folder ends with a separator); nullopt when the
 // file does not exist. Raises platform::Failure when it exists but cannot be
-// read, is larger than platform::kInputFileLimit, or is not host:port.
+// read, is not a regular file (a pipe or device is refused before it is
+// opened, so that reading it cannot hang), is larger than
+// platform::kInputFileLimit, or is not host:port.
 std::optional<ProxyLine> readProxyFile(const QString& folder);
 
-// The proxy a line names, checked: a plain host name (isProxyHostName) and a
-// port number (proxyPortNumber). A failure names what is wrong with it.
+// The proxy a line names, checked: a plain host name (isProxyHostName), a port
+// number (proxyPortNumber) and, with user info, a user name that is not empty
+// and holds no scheme. A failure names what is wrong with it, never the password.
 struct Proxy {
     QString host;
     quint16 port = 0;
+    QByteArray user;  // decoded from percent forms; empty: no credentials
+    QByteArray password;
 };
 platform::Outcome<Proxy> usableProxy(const ProxyLine& line);
 

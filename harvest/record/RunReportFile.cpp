@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include "harvest/record/InputsJson.h"
+#include "platform/ShownAddress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ QJsonArray numbers(const QList<int>& list)
 QJsonObject inputs(const RunReportHeader& header)
 {
     QJsonObject o = inputsJson(header.controls, InputsFormat::Report);
-    o[u"portal"_s] = header.portal;
+    o[u"portal"_s] = platform::shownAddress(header.portal);
     o[u"table"_s] = header.tableFileName;
     o[u"continuation"_s] = header.continuation;
     return o;
@@ -130,6 +131,9 @@ QJsonObject keyPhraseObject(const KeyPhraseCounts& k, int index, const RunReview
     o[u"searchRequests"_s] = k.requests;
     o[u"searchFailedRequests"_s] = k.failedRequests;
     o[u"lostPages"_s] = texts(k.lostPages);
+    o[u"noResults"_s] = k.noResults;
+    o[u"unrecognisedPages"_s] = texts(k.unrecognisedPages);
+    o[u"pageBound"_s] = k.pageBound;
     o[u"searchFinished"_s] = k.searchFinished;
     o[u"walkFinished"_s] = k.walkFinished;
     o[u"plansWithLines"_s] = k.plansWithLines();

@@ -21,7 +21,7 @@ namespace harvest {
 // What the report says of a run besides its counters and warnings.
 struct RunReportHeader {
     ControlSnapshot controls;
-    QString portal;                 // the portal base address
+    QString portal;                 // the portal base address (written without its password)
     QString tableFileName;          // the positions table, without its folder; empty when none was opened
     bool continuation = false;      // the run continued an interrupted run's table
     RunEnd end = RunEnd::NotEnded;  // written by its name (runEndName)

@@ -2,6 +2,7 @@
 
 #include "harvest/seam/RetryLoop.h"
 #include "output/PositionsTable.h"
+#include "output/WorkbookRow.h"
 
 #include <algorithm>
 
@@ -93,6 +94,17 @@ public:
             for (size_t p = 0; p < keyPhrases[k].plans.size(); ++p)
                 reviewPlan(static_cast<int>(k), static_cast<int>(p), keyPhrases[k].plans[p]);
         }
+        // The workbook holds a value cut; the table keeps it whole.
+        for (const RunCounters::CellCut& cut : m_counters.cellCuts()) {
+            add(RunWarning::Kind::CellCut, -1, -1,
+                u"строка %1 таблицы, столбец %2 (%3): текст длиннее %4 знаков (%5) обрезан в книге Excel до %4 "
+                u"знаков; в таблице CSV он записан целиком"_s.arg(cut.line)
+                    .arg(cut.column)
+                    .arg(quotedTitles({cut.column}))
+                    .arg(output::kWorkbookCellLimit)
+                    .arg(cut.characters),
+                {cut.column});
+        }
         return std::move(m_review);
     }
 
@@ -121,6 +133,25 @@ private:
                 message += u"не загрузилась страница "_s + page +
                            u" результатов поиска; планы с нее и со следующих страниц не собраны"_s;
             add(RunWarning::Kind::SearchLost, index, -1, message, {}, true);
+        }
+        // A page of another kind (an error page of a proxy, a changed portal)
+        // is no empty search: it says nothing of what the portal holds.
+        for (const QString& page : key.unrecognisedPages) {
+            add(RunWarning::Kind::UnrecognisedPage, index, -1,
+                phrase + u"страница результатов поиска "_s + page +
+                    u" не похожа на страницу портала: на ней нет ни числа найденных записей, ни слов \"Поиск не дал "
+                    u"результатов\"; планы с нее не собраны"_s +
+                    kPortalMayHaveChanged);
+        }
+        if (key.pageBound > 0) {
+            const QString bound = QString::number(key.pageBound);
+            const QString why = key.boundedBy
+                                    ? QString(u"по числу найденных записей ("_s + QString::number(*key.boundedBy) +
+                                              u") их не больше "_s + bound)
+                                    : QString(u"без числа найденных записей загружается не больше "_s + bound);
+            add(RunWarning::Kind::PagesBeyondCount, index, -1,
+                phrase + u"портал предлагал страницы результатов поиска и после "_s + bound + u"-й, но "_s + why +
+                    u"; дальше страницы не загружались"_s + kPortalMayHaveChanged);
         }
         // The entry blocks of every page loaded are counted, repeats and blocks
         // without a link included: fewer than reported means pages were missed.
@@ -240,6 +271,12 @@ QString warningKindName(RunWarning::Kind kind)
             return u"requests-failed"_s;
         case RunWarning::Kind::TableTooBig:
             return u"table-too-big"_s;
+        case RunWarning::Kind::UnrecognisedPage:
+            return u"not-a-result-page"_s;
+        case RunWarning::Kind::PagesBeyondCount:
+            return u"pages-beyond-count"_s;
+        case RunWarning::Kind::CellCut:
+            return u"cell-cut"_s;
     }
     return {};
 }

@@ -20,9 +20,12 @@ struct RunWarning {
         SearchLost,        // result pages given up on: their plans were not collected
         RequestsFailed,    // request blocks of a plan failed every attempt
         TableTooBig,       // the positions table was too big to normalise and was read as it stands
+        UnrecognisedPage,  // a result page had neither the count nor the no-results text
+        PagesBeyondCount,  // the portal offered more result pages than its count fills
+        CellCut,           // the workbook holds a value of the table cut to a cell's limit
     };
     Kind kind = Kind::NoPositionsTable;
-    int keyPhrase = -1;        // index into RunCounters::keyPhrases()
+    int keyPhrase = -1;        // index into RunCounters::keyPhrases(); -1: the run's (CellCut)
     int plan = -1;             // index into that key phrase's plans; -1: the key phrase itself
     QList<int> columns;        // EmptyColumns: the empty columns; RequestsFailed: the columns left without values
     bool dataMissing = false;  // requests failed for good: data the run was asked for is missing

@@ -190,8 +190,11 @@ void TScraper::finishCompletedRun()
         m_comparison = m_tableStep(m_settings.folder, m_table.fileName(), plansMissingData(m_counters), logSink());
     const QString changesFileName = m_comparison ? m_comparison->changesFile : QString();
     if (PositionsWritten && m_settings.makeWorkbook) {
-        output::ExportWorkbook(m_settings.folder, output::WorkbookSources{m_table.fileName(), changesFileName, {}},
-                               logSink(), m_settings.openWorkbook);
+        const std::vector<output::CutTableCell> cuts =
+            output::ExportWorkbook(m_settings.folder, output::WorkbookSources{m_table.fileName(), changesFileName, {}},
+                                   logSink(), m_settings.openWorkbook);
+        for (const output::CutTableCell& cut : cuts)
+            m_counters.workbookCellCut({cut.line, cut.column, cut.characters});
     }
 }
 
@@ -420,12 +423,19 @@ QString TScraper::FetchPage(const QString& url)
     m_gate.holdPoint();
     m_counters.requestSent();
     bool answered = false;
+    // Each redirect the client followed was a request the portal answered.
+    const auto countHops = [this] {
+        for (long hop = 0; hop < localhttp->redirectsFollowed(); ++hop)
+            m_counters.requestSent();
+    };
     try {
         answered = localhttp->get(url);
     } catch (const platform::Failure&) {
+        countHops();
         m_counters.requestFailed();
         throw;
     }
+    countHops();
     // A request cut short by a stop or a closing window: the run ends without using it.
     if (!answered)
         throw RunStopped{};

@@ -4,10 +4,6 @@
 
 namespace harvest {
 
-namespace {
-
-// The number a count text gives ("1 234", "1&nbsp;234" cleaned): its digits,
-// when it holds digits and nothing else but blanks.
 std::optional<qint64> countNumber(const QString& text)
 {
     qint64 value = 0;
@@ -25,8 +21,6 @@ std::optional<qint64> countNumber(const QString& text)
         return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 bool PlanCounts::lost(PlanGroup group) const
 {
@@ -128,6 +122,31 @@ void RunCounters::searchReported(const QString& countText)
     if (KeyPhraseCounts* k = keyPhrase()) {
         k->reportedText = countText;
         k->reported = countNumber(countText);
+    }
+}
+
+void RunCounters::workbookCellCut(const CellCut& cut)
+{
+    m_cellCuts.push_back(cut);
+}
+
+void RunCounters::searchFoundNothing()
+{
+    if (KeyPhraseCounts* k = keyPhrase())
+        k->noResults = true;
+}
+
+void RunCounters::resultPageUnrecognised(const QString& pageNumber)
+{
+    if (KeyPhraseCounts* k = keyPhrase())
+        k->unrecognisedPages.append(pageNumber);
+}
+
+void RunCounters::resultPagesBounded(int bound, std::optional<qint64> reported)
+{
+    if (KeyPhraseCounts* k = keyPhrase()) {
+        k->pageBound = bound;
+        k->boundedBy = reported;
     }
 }
 

@@ -61,7 +61,12 @@ struct KeyPhraseCounts {
     int repeats = 0;
     int requests = 0;  // requests of the search
     int failedRequests = 0;
-    QStringList lostPages;  // result pages given up on ("1" for the first)
+    QStringList lostPages;            // result pages given up on ("1" for the first)
+    bool noResults = false;           // a result page said "Поиск не дал результатов"
+    QStringList unrecognisedPages;    // result pages without the portal's count or no-results text
+    int pageBound = 0;                // the number of result pages the search stopped at while the
+                                      // portal offered more; 0: it did not
+    std::optional<qint64> boundedBy;  // ... the reported count that bound gave; nullopt: the fixed maximum
     bool searchFinished = false;
     bool walkFinished = false;
 
@@ -70,6 +75,10 @@ struct KeyPhraseCounts {
     int lines() const;
     int plansWithLines() const;
 };
+
+// The number a count text of the registry search gives ("1 234", "1&nbsp;234"
+// cleaned): its digits, when it holds digits and nothing else but blanks.
+std::optional<qint64> countNumber(const QString& text);
 
 // The counters of a harvest run: per key phrase and per plan. The run opens and
 // closes the key phrases and plans and counts the requests; the registry search
@@ -97,6 +106,13 @@ public:
     void entriesListed(int blocks, int collected, int repeats);
     // A result page the search gave up on: its plans are not collected.
     void searchPageLost(const QString& pageNumber);
+    // A result page that said "Поиск не дал результатов".
+    void searchFoundNothing();
+    // A result page with neither the count nor the no-results text.
+    void resultPageUnrecognised(const QString& pageNumber);
+    // The search stopped after bound pages although the portal offered more;
+    // reported: the count that gave the bound (nullopt: the fixed maximum).
+    void resultPagesBounded(int bound, std::optional<qint64> reported);
 
     // ---- The plan extractions ----
     void planNumber(const QString& number);
@@ -108,6 +124,16 @@ public:
     void positionFiltered();
     // A line written, with the values of columns 1 to 24.
     void lineWritten(const std::array<QString, output::kColumnCount>& values);
+
+    // ---- The workbook ----
+    // A value of the table that the workbook holds cut to a cell's limit.
+    struct CellCut {
+        qint64 line = 0;  // the table's line, the header being line 1
+        int column = 0;
+        qsizetype characters = 0;  // its length in the table
+    };
+    void workbookCellCut(const CellCut& cut);
+    const std::vector<CellCut>& cellCuts() const { return m_cellCuts; }
 
     // ---- Reading ----
     const std::vector<KeyPhraseCounts>& keyPhrases() const { return m_keyPhrases; }
@@ -128,6 +154,7 @@ private:
     int m_requests = 0;
     int m_failedRequests = 0;
     int m_retries = 0;
+    std::vector<CellCut> m_cellCuts;
 };
 
 }  // namespace harvest

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString fromEnv(const char* name, const char* buildValue)
@@ -24,6 +26,16 @@ int testRetryPauseMs(int usual)
     return ok && value >= 0 && value <= usual ? value : usual;
 }
 
+// The test suite's response limit, from PLAN_HARVESTER_TEST_RESPONSE_LIMIT_BYTES:
+// a whole number of bytes from 1 to the usual limit; anything else leaves the
+// usual limit (a test can only lower it).
+qint64 testResponseLimit(qint64 usual)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable("PLAN_HARVESTER_TEST_RESPONSE_LIMIT_BYTES").toLongLong(&ok);
+    return ok && value >= 1 && value <= usual ? value : usual;
+}
+
 }  // namespace
 
 namespace harvest {
@@ -32,6 +44,13 @@ RunSettings RunSettings::fromEnvironment()
 {
     RunSettings s;
     s.portalBase = fromEnv("PLAN_HARVESTER_PORTAL", PH_PORTAL_BASE_URL);
+    if (qEnvironmentVariableIsSet("PLAN_HARVESTER_PORTAL") &&
+        qEnvironmentVariable("PLAN_HARVESTER_PORTAL").trimmed().isEmpty()) {
+        s.portalBase.clear();
+        s.refusal =
+            u"переменная окружения PLAN_HARVESTER_PORTAL задана, но пуста: адрес портала не задан; задайте адрес "
+            u"вида https://сервер или уберите переменную"_s;
+    }
     while (s.portalBase.endsWith(QLatin1Char('/')))
         s.portalBase.chop(1);
     s.caFile = fromEnv("PLAN_HARVESTER_CA_FILE", PH_PORTAL_CA_FILE);
@@ -39,6 +58,7 @@ RunSettings RunSettings::fromEnvironment()
     s.keyPassphrase = pass.isEmpty() ? QByteArray(PH_TLS_KEY_PASSPHRASE) : pass;
     s.folder = platform::programFolder();
     s.retryPauseMs = testRetryPauseMs(s.retryPauseMs);
+    s.maxResponseBytes = testResponseLimit(s.maxResponseBytes);
     return s;
 }
 

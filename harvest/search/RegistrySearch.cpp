@@ -2,6 +2,7 @@
 
 #include "harvest/seam/RetryLoop.h"
 #include "harvest/seam/RunContext.h"
+#include "harvest/seam/RunCounters.h"
 #include "harvest/seam/RunEvents.h"
 #include "harvest/search/PlanLinks.h"
 #include "harvest/search/ResultPage.h"
@@ -17,6 +18,15 @@ namespace harvest {
 namespace {
 
 constexpr long kMaintenanceStatus = 434;
+// Entries per result page asked for ("recordsPerPage=_500"), taken as the
+// page size when the first page lists no entry.
+constexpr qint64 kEntriesPerPage = 500;
+// Pages walked beyond those the first page's count needs: the count may grow
+// while the pages are walked.
+constexpr int kExtraPages = 1;
+// Pages walked when the first page gave no count (100,000 entries; a key
+// phrase of the portal's search never comes near it).
+constexpr int kMaxPagesWithoutCount = 200;
 
 // One key phrase's walk over the result pages.
 class KeyPhraseSearch {
@@ -45,10 +55,16 @@ private:
         // Every page, the first one included, goes through the retry block: one
         // passing fault of the portal must not drop a whole key phrase.
         QString page;
-        const bool loaded = RetryLoop(m_run, m_key, [this, &page] { page = fetchPage(); });
+        int attempts = 0;
+        const bool loaded = RetryLoop(
+            m_run, m_key, [this, &page] { page = fetchPage(); }, &attempts);
         if (!loaded) {
-            m_run.AppendLog(m_key + u": страница "_s + m_page + u" не загрузилась за "_s +
-                            QString::number(kBlockAttempts) + u" попыток, поиск по ключевой фразе прекращен"_s);
+            // Fewer attempts: a failure that repeating cannot mend (a body over the limit).
+            const QString how =
+                attempts < kBlockAttempts
+                    ? u" не загрузилась, запрос не повторялся"_s
+                    : QString(u" не загрузилась за "_s + QString::number(kBlockAttempts) + u" попыток"_s);
+            m_run.AppendLog(m_key + u": страница "_s + m_page + how + u", поиск по ключевой фразе прекращен"_s);
             m_run.counters().searchPageLost(m_page);
             m_more = false;
             return;
@@ -79,18 +95,24 @@ private:
         switch (count.kind) {
             case ResultCount::Kind::NoResults:
                 m_run.AppendLog(m_key + u": Поиск не дал результатов"_s);
+                m_run.counters().searchFoundNothing();
                 break;
             case ResultCount::Kind::NoAnswer:
                 m_run.AppendLog(m_key + u": не найден нужный ответ сайта!"_s);
+                m_run.counters().resultPageUnrecognised(m_page);
                 break;
             case ResultCount::Kind::NoCountText:
+                m_run.counters().resultPageUnrecognised(m_page);
                 break;
             case ResultCount::Kind::Count:
                 if (m_url.contains(u"pageNumber=1&"_s)) {
                     m_run.AppendLog(m_key + u": нашлось "_s + count.text + u" записей"_s);
                     m_run.counters().searchReported(count.text);
+                    m_reported = countNumber(count.text);
                 }
                 rest = collectLinks(page);
+                if (m_page == u"1"_s)
+                    m_firstPageBlocks = m_lastBlocks;
                 break;
         }
         paginate(rest);
@@ -107,6 +129,7 @@ private:
             }
         }
         m_run.counters().entriesListed(entries.blocks, static_cast<int>(entries.links.size()) - repeats, repeats);
+        m_lastBlocks = entries.blocks;
         m_run.AppendLog(u"На данный момент найдено планов: "_s + QString::number(m_links.size()));
         return std::move(entries.rest);
     }
@@ -123,12 +146,42 @@ private:
                             u" уже загружалась, поиск по ключевой фразе прекращен"_s);
             return;
         }
+        if (!next->isEmpty() && m_requested.size() >= pageBound()) {
+            stopAtBound(*next);
+            return;
+        }
         m_nextPage = *next;
         m_requested.insert(m_nextPage);
         m_run.AppendLog(m_key + u": загружаем страницу "_s + m_nextPage);
         m_url = nextSearchUrl(m_base, m_key, m_run.controls(), m_nextPage);
         m_page = m_nextPage;
         m_more = !m_nextPage.isEmpty();
+    }
+
+    // How many result pages the search walks at most: those the first page's
+    // count fills, at as many entries a page as the first page listed (the
+    // portal may list fewer than asked for; fewer only raises the bound), and
+    // a margin; a fixed maximum when it gave no count.
+    qsizetype pageBound() const
+    {
+        if (!m_reported)
+            return kMaxPagesWithoutCount;
+        const qint64 pageSize = m_firstPageBlocks > 0 ? m_firstPageBlocks : kEntriesPerPage;
+        return static_cast<qsizetype>((*m_reported + pageSize - 1) / pageSize) + kExtraPages;
+    }
+
+    // A portal that offers more pages than the bound is not followed: without
+    // a bound it could keep the search going for ever.
+    void stopAtBound(const QString& next)
+    {
+        const int bound = static_cast<int>(pageBound());
+        const QString why = m_reported ? QString(u"по числу найденных записей ("_s + QString::number(*m_reported) +
+                                                 u") страниц результатов не больше "_s + QString::number(bound))
+                                       : QString(u"без числа найденных записей загружается не больше "_s +
+                                                 QString::number(bound) + u" страниц результатов"_s);
+        m_run.AppendLog(m_key + u": портал предлагает страницу "_s + next + u", но "_s + why +
+                        u"; поиск по ключевой фразе прекращен"_s);
+        m_run.counters().resultPagesBounded(bound, m_reported);
     }
 
     RunContext& m_run;
@@ -140,6 +193,9 @@ private:
     QString m_page;      // the number of the page m_url asks for
     bool m_more = true;  // m_url is still to be requested
     QSet<QString> m_requested;
+    std::optional<qint64> m_reported;  // the first page's count, as a number
+    int m_lastBlocks = 0;              // entry blocks of the page read last
+    int m_firstPageBlocks = 0;         // ... of the first page
 };
 
 }  // namespace

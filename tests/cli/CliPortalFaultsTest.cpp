@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       address.replace(u"https://"_s, u"https://user:s3cr3t@"_s);
                       cli.setEnvironment(u"PLAN_HARVESTER_PORTAL"_s, address);
                   },
-                  1, u"ERROR_адрес портала \"https://127.0.0.1:"_s, 1, 0, false},
+                  1, u"ERROR_адрес портала \"https://user:***@127.0.0.1:"_s, 1, 0, false},
         FaultCase{"PlainHttpPortalAddressIsRefused",
                   [](testsupport::DemoPortal&, CliRunner& cli, const QString&, testsupport::SilentPortal& plain) {
                       cli.setEnvironment(u"PLAN_HARVESTER_PORTAL"_s,

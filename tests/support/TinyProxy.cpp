@@ -10,7 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
-TinyProxy::TinyProxy()
+TinyProxy::TinyProxy() : TinyProxy(QString(), QString())
+{
+}
+
+TinyProxy::TinyProxy(const QString& user, const QString& password)
 {
     const QString program = QStandardPaths::findExecutable(u"tinyproxy"_s, {u"/usr/bin"_s, u"/usr/sbin"_s});
     if (program.isEmpty())
@@ -26,6 +30,8 @@ TinyProxy::TinyProxy()
         u"LogFile \"%2\"\nLogLevel Info\nPidFile \"%3\"\n"_s.arg(m_port)
             .arg(m_dir.filePath(u"tinyproxy.log"_s), m_dir.filePath(u"tinyproxy.pid"_s))
             .toUtf8());
+    if (!user.isEmpty())
+        file.write((u"BasicAuth "_s + user + u" "_s + password + u"\n"_s).toUtf8());
     file.close();
     m_process.setProgram(program);
     m_process.setArguments({u"-d"_s, u"-c"_s, config});

@@ -10,6 +10,9 @@ class TinyProxy {
 public:
     // Throws std::runtime_error when tinyproxy is missing or does not listen within 10 s.
     TinyProxy();
+    // A proxy that serves only clients that send this user name and password
+    // (Basic authentication; letters, digits, '-', '.' and '_' only).
+    TinyProxy(const QString& user, const QString& password);
     ~TinyProxy();
     TinyProxy(const TinyProxy&) = delete;
     TinyProxy& operator=(const TinyProxy&) = delete;

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void loadKeysFromPickedFile();
 
     void emptyListStartLogsOnlyTheMessage();
+    void blankPortalSettingStartLogsTheRefusal();
     void pauseAndStopWithoutRunDoNothing();
     void snapshotReadsTheControls();
 
@@ -640,6 +641,34 @@ void MainFormTest::emptyListStartLogsOnlyTheMessage()
     QVERIFY(form.StartButton->isEnabled());
     QTest::qWait(200);
     QCOMPARE(logLines(form), QStringList{u"Внесите ключевые фразы для поиска на сайте в список!"_s});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{});
+}
+
+// A portal setting that is set but blank: СТАРТ logs why and starts no run.
+void MainFormTest::blankPortalSettingStartLogsTheRefusal()
+{
+    const bool wasSet = qEnvironmentVariableIsSet("PLAN_HARVESTER_PORTAL");
+    const QByteArray was = qgetenv("PLAN_HARVESTER_PORTAL");
+    qputenv("PLAN_HARVESTER_PORTAL", " ");
+    harvest::RunSettings settings = harvest::RunSettings::fromEnvironment();
+    if (wasSet)
+        qputenv("PLAN_HARVESTER_PORTAL", was);
+    else
+        qunsetenv("PLAN_HARVESTER_PORTAL");
+    settings.folder = FormSettings(m_dir->path()).folder;
+    m_form = std::make_unique<TestForm>(settings);
+
+    TestForm& form = showForm();
+    form.KeysMemo->setPlainText(u"7530000048"_s);
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    const QStringList refusal{
+        u"переменная окружения PLAN_HARVESTER_PORTAL задана, но пуста: адрес портала не задан; задайте адрес вида "
+        u"https://сервер или уберите переменную"_s};
+    QCOMPARE(logLines(form), refusal);
+    QVERIFY(!form.runIsActive());
+    QVERIFY(form.StartButton->isEnabled());
+    QTest::qWait(200);
+    QCOMPARE(logLines(form), refusal);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{});
 }
 

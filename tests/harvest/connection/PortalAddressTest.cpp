@@ -47,9 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"NoScheme", u"zakupki.gov.ru"_s, refused(u"zakupki.gov.ru"_s, u"разрешена только схема https"_s)},
         // The pass word is never shown, not even in the message that refuses it.
         AddressCase{"UserAndPassword", u"https://user:password@host.test"_s,
-                    refused(u"https://host.test"_s, u"имя пользователя и пароль в адресе не допускаются"_s)},
+                    refused(u"https://user:***@host.test"_s, u"имя пользователя и пароль в адресе не допускаются"_s)},
+        AddressCase{
+            "PercentFormsInUserAndPassword", u"https://user%40corp:pass%40word@host.test"_s,
+            refused(u"https://user%40corp:***@host.test"_s, u"имя пользователя и пароль в адресе не допускаются"_s)},
+        AddressCase{"SeparatorInPercentForm", u"https://user:password%40host.test"_s,
+                    refused(u"https://user:***%40host.test"_s, u"адрес не разбирается"_s)},
+        // User info without a password may be a token: hidden as a whole.
         AddressCase{"UserOnly", u"https://user@host.test:1"_s,
-                    refused(u"https://host.test:1"_s, u"имя пользователя и пароль в адресе не допускаются"_s)},
+                    refused(u"https://***@host.test:1"_s, u"имя пользователя и пароль в адресе не допускаются"_s)},
         AddressCase{"Path", u"https://host.test/epz"_s,
                     refused(u"https://host.test/epz"_s, u"путь в адресе не допускается"_s)},
         AddressCase{"TrailingSlash", u"https://host.test/"_s,
@@ -60,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refused(u"https://host.test#x"_s, u"запрос и фрагмент в адресе не допускаются"_s)},
         AddressCase{"NoHost", u"https://"_s, refused(u"https://"_s, u"в адресе нет имени сервера"_s)},
         AddressCase{"Unparsable", u"https://us:pw@host test"_s,
-                    refused(u"https://host test"_s, u"адрес не разбирается"_s)}),
+                    refused(u"https://us:***@host test"_s, u"адрес не разбирается"_s)}),
     [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

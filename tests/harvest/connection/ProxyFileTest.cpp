@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +76,129 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt,
                               {},
                               u"?ELF?????"_s},
-                    ProxyCase{"LongLineIsCut", QByteArray(200, 'x'), std::nullopt, {}, QString(80, u'x') + u"…"_s}),
+                    ProxyCase{"LongLineIsCut", QByteArray(200, 'x'), std::nullopt, {}, QString(80, u'x') + u"…"_s},
+                    // User info before host:port: the password is never shown.
+                    ProxyCase{
+                        "UserInfoWithoutPort", "user:s3cr3t@127.0.0.1", std::nullopt, {}, u"user:***@127.0.0.1"_s},
+                    ProxyCase{"TokenWithoutPort", "t0ken@h", std::nullopt, {}, u"***@h"_s},
+                    ProxyCase{"ColonOnlyInThePassword", "user:s3:cr3t@h", std::nullopt, {}, u"user:***@h"_s}),
     [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+
+// "user:password@host:port": the user name and password go to the client
+// decoded from their percent forms; every message and the log show the line
+// with "***" for the password.
+struct CredentialsCase {
+    const char* name;
+    QString line;
+    QString refusal;  // not empty: refused with this message
+    QString host;
+    quint16 port;
+    QByteArray user;
+    QByteArray password;
+    QString shown;
+};
+
+void PrintTo(const CredentialsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProxyCredentialsTest : public testing::TestWithParam<CredentialsCase> {};
+
+TEST_P(ProxyCredentialsTest, PassedDecodedAndShownWithoutThePassword)
+{
+    const CredentialsCase& c = GetParam();
+    const std::optional<harvest::ProxyLine> line = harvest::proxyFromLines({c.line});
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(harvest::shownProxy(*line), c.shown);
+    const platform::Outcome<harvest::Proxy> proxy = harvest::usableProxy(*line);
+    if (!c.refusal.isEmpty()) {
+        ASSERT_FALSE(proxy.ok());
+        EXPECT_EQ(proxy.error(), c.refusal);
+        EXPECT_FALSE(proxy.error().contains(u"cr3t"_s));
+        return;
+    }
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    EXPECT_EQ(proxy.value().host, c.host);
+    EXPECT_EQ(proxy.value().port, c.port);
+    EXPECT_EQ(proxy.value().user, c.user);
+    EXPECT_EQ(proxy.value().password, c.password);
+}
+
+const QString kUserForm = u"; нужна строка вида пользователь:пароль@хост:порт"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyCredentialsTest,
+    testing::Values(
+        CredentialsCase{"NoCredentials", u"proxy:3128"_s, {}, u"proxy"_s, 3128, {}, {}, u"proxy:3128"_s},
+        CredentialsCase{"UserAndPassword",
+                        u"user:s3cr3t@127.0.0.1:3128"_s,
+                        {},
+                        u"127.0.0.1"_s,
+                        3128,
+                        "user",
+                        "s3cr3t",
+                        u"user:***@127.0.0.1:3128"_s},
+        CredentialsCase{"PercentForms",
+                        u"us%40er:p%40ss%3Aw%2Fcr3t@proxy.corp:8080"_s,
+                        {},
+                        u"proxy.corp"_s,
+                        8080,
+                        "us@er",
+                        "p@ss:w/cr3t",
+                        u"us%40er:***@proxy.corp:8080"_s},
+        CredentialsCase{"AtSignInThePassword",
+                        u"user:p@cr3t@proxy:1"_s,
+                        {},
+                        u"proxy"_s,
+                        1,
+                        "user",
+                        "p@cr3t",
+                        u"user:***@proxy:1"_s},
+        CredentialsCase{"ColonInThePassword",
+                        u"user:pa:cr3t@proxy:1"_s,
+                        {},
+                        u"proxy"_s,
+                        1,
+                        "user",
+                        "pa:cr3t",
+                        u"user:***@proxy:1"_s},
+        CredentialsCase{"EmptyPassword", u"user:@proxy:1"_s, {}, u"proxy"_s, 1, "user", "", u"user:***@proxy:1"_s},
+        CredentialsCase{"UserWithoutPassword", u"user@proxy:1"_s, {}, u"proxy"_s, 1, "user", "", u"***@proxy:1"_s},
+        CredentialsCase{"EmptyUser",
+                        u":s3cr3t@proxy:1"_s,
+                        u"неверное имя пользователя прокси-сервера в proxy.txt: \":***@proxy:1\""_s + kUserForm,
+                        {},
+                        0,
+                        {},
+                        {},
+                        u":***@proxy:1"_s},
+        CredentialsCase{
+            "Scheme",
+            u"http://user:s3cr3t@proxy:1"_s,
+            u"неверное имя пользователя прокси-сервера в proxy.txt: \"http://user:***@proxy:1\""_s + kUserForm,
+            {},
+            0,
+            {},
+            {},
+            u"http://user:***@proxy:1"_s},
+        CredentialsCase{"BadPort",
+                        u"user:s3cr3t@proxy:port"_s,
+                        u"неверный порт прокси-сервера в proxy.txt: \"port\""_s,
+                        {},
+                        0,
+                        {},
+                        {},
+                        u"user:***@proxy:port"_s},
+        CredentialsCase{"BadHost",
+                        u"user:s3cr3t@pro xy:1"_s,
+                        u"неверное имя прокси-сервера в proxy.txt: \"pro xy\""_s,
+                        {},
+                        0,
+                        {},
+                        {},
+                        u"user:***@pro xy:1"_s}),
+    [](const testing::TestParamInfo<CredentialsCase>& info) { return std::string(info.param.name); });
 
 TEST(ProxyValuesTest, PortMustBeANumberOfAPort)
 {
@@ -130,6 +256,54 @@ TEST(ReadProxyFileTest, AFolderNamedLikeTheFileIsAFailure)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"proxy.txt"_s));
     EXPECT_THROW(harvest::readProxyFile(dir.path() + u"/"_s), platform::Failure);
+}
+
+// A named pipe, a device or a folder named proxy.txt (or a link to one) is
+// refused with its cause, without waiting for a writer; a link to a regular
+// file is read, and a link to nothing is refused rather than ignored.
+TEST(ReadProxyFileTest, OnlyARegularFileIsRead)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        QString refusal;  // empty: read as the proxy h:1
+    };
+    const QString notRegular =
+        u"Не удалось прочитать файл proxy.txt: это не обычный файл (именованный канал, устройство или сокет), такой "
+        u"файл не читается"_s;
+    const Case cases[] = {
+        {"NamedPipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         notRegular},
+        {"Device", [](const QString& p) { return QFile::link(u"/dev/zero"_s, p); }, notRegular},
+        {"Folder", [](const QString& p) { return QDir().mkdir(p); },
+         u"Не удалось прочитать файл proxy.txt: это папка, а не файл"_s},
+        {"LinkToARegularFile",
+         [](const QString& p) {
+             QFile target(p + u".target"_s);
+             return target.open(QIODevice::WriteOnly) && target.write("h:1\n") == 4 &&
+                    QFile::link(target.fileName(), p);
+         },
+         {}},
+        {"DanglingLink", [](const QString& p) { return QFile::link(p + u".none"_s, p); },
+         u"Не удалось прочитать файл proxy.txt: "_s + QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(c.make(dir.filePath(u"proxy.txt"_s)));
+        if (c.refusal.isEmpty()) {
+            const std::optional<harvest::ProxyLine> proxy = harvest::readProxyFile(dir.path() + u"/"_s);
+            ASSERT_TRUE(proxy.has_value());
+            EXPECT_EQ(proxy->host, u"h"_s);
+            continue;
+        }
+        try {
+            (void)harvest::readProxyFile(dir.path() + u"/"_s);
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::Failure& failure) {
+            EXPECT_EQ(failure.message(), c.refusal);
+        }
+    }
 }
 
 }  // namespace

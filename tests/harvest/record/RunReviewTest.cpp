@@ -330,3 +330,89 @@ TEST(RunReportFile, HoldsInputsEndCountsAndWarnings)
 }
 
 }  // namespace
+
+namespace {
+
+// Warnings of the search's pages and of the workbook, worked out from the
+// counters by hand: each kind, its message and whether data is missing.
+TEST(RunReview, UnrecognisedPagesBoundedPagesAndCutCellsAreWarnings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RunCounters&)> counts;
+        Kind kind;
+        QString message;
+    };
+    const QString drift = u"; возможно, страницы портала изменились"_s;
+    const Case cases[] = {
+        {"UnrecognisedFirstPage", [](RunCounters& c) { c.resultPageUnrecognised(u"1"_s); }, Kind::UnrecognisedPage,
+         u"Предупреждение: по ключевой фразе <k> страница результатов поиска 1 не похожа на страницу портала: на ней "
+         u"нет ни числа найденных записей, ни слов \"Поиск не дал результатов\"; планы с нее не собраны"_s +
+             drift},
+        {"BoundByTheCount", [](RunCounters& c) { c.resultPagesBounded(2, 4); }, Kind::PagesBeyondCount,
+         u"Предупреждение: по ключевой фразе <k> портал предлагал страницы результатов поиска и после 2-й, но по "
+         u"числу найденных записей (4) их не больше 2; дальше страницы не загружались"_s +
+             drift},
+        {"BoundWithoutCount", [](RunCounters& c) { c.resultPagesBounded(200, std::nullopt); }, Kind::PagesBeyondCount,
+         u"Предупреждение: по ключевой фразе <k> портал предлагал страницы результатов поиска и после 200-й, но без "
+         u"числа найденных записей загружается не больше 200; дальше страницы не загружались"_s +
+             drift},
+        {"CellCut",
+         [](RunCounters& c) {
+             c.workbookCellCut({3, 5, 40000});
+         },
+         Kind::CellCut,
+         u"Предупреждение: строка 3 таблицы, столбец 5 (\"Предмет договора/Объект закупки\"): текст длиннее 32767 "
+         u"знаков "
+         u"(40000) обрезан в книге Excel до 32767 знаков; в таблице CSV он записан целиком"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunCounters counters;
+        counters.beginKeyPhrase(0, u"k"_s);
+        c.counts(counters);
+        counters.endSearch();
+        counters.endKeyPhrase();
+        const harvest::RunReview review = harvest::reviewRun(counters);
+        ASSERT_EQ(review.warnings.size(), 1U);
+        EXPECT_EQ(review.warnings.front().kind, c.kind);
+        EXPECT_EQ(review.warnings.front().message, c.message);
+        // The run still has every value it was asked for: --strict alone turns these into exit status 4.
+        EXPECT_FALSE(review.dataMissing());
+        EXPECT_EQ(harvest::summaryLines(counters, review).last(), u"Проверка сбора: предупреждений: 1"_s);
+    }
+}
+
+// The report tells a search that found nothing from a page that was not the
+// portal's, and never holds the portal address's password.
+TEST(RunReportFile, TellsAnEmptySearchFromAnUnrecognisedPageAndHidesThePassword)
+{
+    RunCounters c;
+    c.beginKeyPhrase(0, u"empty"_s);
+    c.searchFoundNothing();
+    c.endSearch();
+    c.endKeyPhrase();
+    c.beginKeyPhrase(1, u"drift"_s);
+    c.resultPageUnrecognised(u"1"_s);
+    c.endSearch();
+    c.endKeyPhrase();
+    harvest::RunReportHeader header;
+    header.portal = u"https://user:s3cr3t@portal.test"_s;
+    header.tableFileName = u"data5.csv"_s;
+    header.end = harvest::RunEnd::Failed;
+    header.started = QDateTime::currentDateTime();
+    header.ended = header.started;
+    const QByteArray json = harvest::runReportJson(header, c, harvest::reviewRun(c));
+    EXPECT_FALSE(json.contains("s3cr3t")) << json.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(root[u"inputs"_s][u"portal"_s].toString(), u"https://user:***@portal.test"_s);
+    const QJsonArray keys = root[u"keyPhrases"_s].toArray();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_TRUE(keys.at(0)[u"noResults"_s].toBool());
+    EXPECT_EQ(keys.at(0)[u"unrecognisedPages"_s].toArray(), QJsonArray());
+    EXPECT_FALSE(keys.at(1)[u"noResults"_s].toBool());
+    EXPECT_EQ(keys.at(1)[u"unrecognisedPages"_s].toArray(), QJsonArray{u"1"_s});
+    EXPECT_EQ(keys.at(1)[u"warnings"_s].toArray().at(0)[u"kind"_s].toString(), u"not-a-result-page"_s);
+}
+
+}  // namespace

@@ -138,8 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                               u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \"3128:1\""_s},
                     ProxyCase{"BlankBeforePort", "127.0.0.1: 3128", u"Используем прокси 127.0.0.1: 3128"_s,
                               u"Ошибка: ERROR_неверный порт прокси-сервера в proxy.txt: \" 3128\""_s},
-                    ProxyCase{"UserInHost", "user@evil.test:80", u"Используем прокси user@evil.test:80"_s,
-                              u"Ошибка: ERROR_неверное имя прокси-сервера в proxy.txt: \"user@evil.test\""_s}),
+                    // User info before the host: the proxy's credentials, the password never shown.
+                    ProxyCase{"UserBeforeHost", "user@evil.test:80", u"Используем прокси ***@evil.test:80"_s, {}},
+                    ProxyCase{"UserAndPasswordBeforeHost",
+                              "user:s3cr3t@127.0.0.1:3128",
+                              u"Используем прокси user:***@127.0.0.1:3128"_s,
+                              {}},
+                    ProxyCase{"PasswordAndBadHost", "user:s3cr3t@evil/x:80", u"Используем прокси user:***@evil/x:80"_s,
+                              u"Ошибка: ERROR_неверное имя прокси-сервера в proxy.txt: \"evil/x\""_s}),
     [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST(ScraperTest, TableThatCannotBeCreatedFailsTheRunAndUnlocks)

@@ -106,3 +106,34 @@ TEST(RetryLoopStopTest, AFatalFailurePassesThroughWithoutARetry)
 }
 
 }  // namespace
+
+// A failure that the same request meets again (a body over the size limit) is
+// reported and counted once, after transient failures or at once, and gives the
+// block up without a pause or a repeat.
+TEST(RetryLoopUnrepeatableTest, GivesTheBlockUpAtOnce)
+{
+    struct Case {
+        int transientFirst;  // transient failures before the unrepeatable one
+    };
+    for (const Case c : {Case{0}, Case{2}}) {
+        SCOPED_TRACE(c.transientFirst);
+        testsupport::FakeRun run;
+        run.counters().beginKeyPhrase(0, kKey);
+        run.counters().endSearch();
+        run.counters().beginPlan(harvest::PlanKind::PurchasePlan, u"link"_s);
+        int attempts = 0;
+        const bool completed = harvest::RetryLoop(run, kKey, [&] {
+            if (++attempts <= c.transientFirst)
+                throw platform::transientFailure(u"Service Unavailable"_s);
+            throw platform::unrepeatableFailure(u"ответ больше предела в 64 МБ"_s);
+        });
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(attempts, c.transientFirst + 1);
+        EXPECT_EQ(run.pauses(), c.transientFirst);
+        EXPECT_EQ(run.counters().keyPhrases().front().plans.front().failedAttempts, c.transientFirst + 1);
+        EXPECT_EQ(run.counters().retries(), c.transientFirst);
+        QStringList expected(c.transientFirst, u"Ошибка: ERROR  7530000048: Service Unavailable"_s);
+        expected.append(u"Ошибка: ERROR  7530000048: ответ больше предела в 64 МБ"_s);
+        EXPECT_EQ(run.log(), expected);
+    }
+}

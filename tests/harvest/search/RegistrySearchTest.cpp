@@ -269,4 +269,105 @@ TEST_F(RegistrySearchTest, AFailedFirstPageIsALostPage)
     EXPECT_EQ(run.counters().keyPhrases().front().pagesLoaded, 0);
 }
 
+// A portal that keeps offering pages is followed only as far as the first
+// page's count needs, at as many entries a page as the first page listed (500
+// when it listed none), and one page more, or 200 pages when it gave no count;
+// the search then stops with a log line and the bound is counted for the
+// summary's warning.
+TEST(RegistrySearchBoundTest, PagesBeyondTheCountAreNotRequested)
+{
+    struct Case {
+        QString count;  // empty: pages without the count
+        int entries;    // entry blocks on every page
+        int loaded;     // pages requested
+        QString line;
+    };
+    const QString tail = u"; поиск по ключевой фразе прекращен"_s;
+    const Case cases[] = {
+        {u"4"_s, 4, 2,
+         u"7530000048: портал предлагает страницу 3, но по числу найденных записей (4) страниц результатов не больше "
+         u"2"_s +
+             tail},
+        {u"4"_s, 1, 5,
+         u"7530000048: портал предлагает страницу 6, но по числу найденных записей (4) страниц результатов не больше "
+         u"5"_s +
+             tail},
+        {u"0"_s, 0, 1,
+         u"7530000048: портал предлагает страницу 2, но по числу найденных записей (0) страниц результатов не больше "
+         u"1"_s +
+             tail},
+        {u"1 001"_s, 0, 4,
+         u"7530000048: портал предлагает страницу 5, но по числу найденных записей (1001) страниц результатов не "
+         u"больше 4"_s +
+             tail},
+        {u"1000"_s, 500, 3,
+         u"7530000048: портал предлагает страницу 4, но по числу найденных записей (1000) страниц результатов не "
+         u"больше 3"_s +
+             tail},
+        {QString(), 1, 200,
+         u"7530000048: портал предлагает страницу 201, но без числа найденных записей загружается не больше 200 "
+         u"страниц результатов"_s +
+             tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count.toStdString() + " " + std::to_string(c.entries));
+        FakeRun run;
+        std::deque<FakeRun::Response> script;
+        for (int n = 1; n <= c.loaded + 1; ++n) {
+            QStringList hrefs;
+            for (int e = 0; e < c.entries; ++e)
+                hrefs.append(u"/a?guid=%1-%2"_s.arg(n).arg(e));
+            QString page = resultPage(c.count, hrefs, QString::number(n + 1));
+            if (c.count.isEmpty())
+                page.replace(u"search-results__total"_s, u"total"_s);
+            script.push_back(FakeRun::page(page));
+        }
+        run.setScript(script);
+        run.counters().beginKeyPhrase(0, kKey);
+        harvest::PlanLinks links;
+        harvest::searchKeyPhrase(run, kKey, links);
+
+        EXPECT_EQ(run.pacedUrls().size(), c.loaded);
+        EXPECT_TRUE(run.log().contains(c.line)) << run.log().join(u"\n"_s).right(400).toStdString();
+        EXPECT_FALSE(run.log().contains(u"7530000048: загружаем страницу "_s + QString::number(c.loaded + 1)));
+        const harvest::KeyPhraseCounts& k = run.counters().keyPhrases().front();
+        EXPECT_EQ(k.pageBound, c.loaded);
+        EXPECT_EQ(k.boundedBy, harvest::countNumber(c.count));
+    }
+}
+
+// A page with neither the count nor the no-results text is counted as
+// unrecognised, on the first page or a later one; a search that found
+// nothing is not.
+TEST(RegistrySearchUnrecognisedTest, PagesWithoutThePortalsMarkersAreCounted)
+{
+    struct Case {
+        const char* name;
+        QStringList pages;
+        QStringList unrecognised;
+        bool noResults;
+    };
+    const Case cases[] = {
+        {"FoundNothing", {u"<p>Поиск не дал результатов</p>"_s}, {}, true},
+        {"ProxyErrorPage", {u"<html>Proxy error</html>"_s}, {u"1"_s}, false},
+        {"CountMarkerWithoutCount", {u"<div class=\"search-results__total\">много</div>"_s}, {u"1"_s}, false},
+        {"LaterPage", {resultPage(u"600"_s, {u"/a?guid=1"_s}, u"2"_s), u"<html>garbage</html>"_s}, {u"2"_s}, false},
+        {"PortalPages", {resultPage(u"1"_s, {u"/a?guid=1"_s})}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRun run;
+        std::deque<FakeRun::Response> script;
+        for (const QString& page : c.pages)
+            script.push_back(FakeRun::page(page));
+        run.setScript(script);
+        run.counters().beginKeyPhrase(0, kKey);
+        harvest::PlanLinks links;
+        harvest::searchKeyPhrase(run, kKey, links);
+        const harvest::KeyPhraseCounts& k = run.counters().keyPhrases().front();
+        EXPECT_EQ(k.unrecognisedPages, c.unrecognised);
+        EXPECT_EQ(k.noResults, c.noResults);
+    }
+}
+
 }  // namespace

@@ -188,7 +188,8 @@ TEST_F(PositionsTableTest, LineBreaksInsideValuesBecomeBlanks)
 
 // A double quote in any value, the last field's included, is written as an
 // apostrophe: no value can end its field early, add a field or shift the
-// columns after it.
+// columns after it. A control character other than the tab (NUL, ESC, DEL,
+// ...) is written as a blank.
 struct QuoteCase {
     const char* name;
     int column;  // 1 to 24
@@ -203,7 +204,7 @@ void PrintTo(const QuoteCase& c, std::ostream* os)
 
 class PositionsTableQuoteTest : public PositionsTableTest, public testing::WithParamInterface<QuoteCase> {};
 
-TEST_P(PositionsTableQuoteTest, DoubleQuoteInValueBecomesApostrophe)
+TEST_P(PositionsTableQuoteTest, DoubleQuoteBecomesApostropheAndControlCharacterBlank)
 {
     const QuoteCase& c = GetParam();
     PositionsTable table;
@@ -240,7 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"QuotesInKeyPhrase", 1, u"\"ГБУ\";\" 77"_s, "\" 'ГБУ';' 77\";"},
                     QuoteCase{"QuoteInUntrimmedColumnEight", 8, u" \"62\" "_s, "\"  '62' \";"},
                     QuoteCase{"QuoteInLink", 24, u"https://p/x?q=\"a\";\"b"_s, "\"https://p/x?q='a';'b\"\r\n"},
-                    QuoteCase{"QuoteNextToMultiByteText", 5, u"«Ё\"ё»"_s, u"\"«Ё'ё»\";"_s.toUtf8()}),
+                    QuoteCase{"QuoteNextToMultiByteText", 5, u"«Ё\"ё»"_s, u"\"«Ё'ё»\";"_s.toUtf8()},
+                    QuoteCase{"NulInsideName", 5, u"a"_s + QChar(0) + u"b"_s, "\"a b\";"},
+                    QuoteCase{"EscapeAndDelete", 5, u"x\x1By\x7Fz"_s, "\"x y z\";"},
+                    QuoteCase{"TabStays", 5, u"a\tb"_s, "\"a\tb\";"},
+                    QuoteCase{"NulAtTheEndIsTrimmed", 3, u"v"_s + QChar(0), "\"v\";"},
+                    QuoteCase{"BellInLink", 24, u"h\x07"_s, "\"h \"\r\n"},
+                    QuoteCase{"FormFeedNextToMultiByteText", 5, u"Ё\fё"_s, u"\"Ё ё\";"_s.toUtf8()}),
     [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
 // Another reader sees every field as soon as it is written, while the table is open.

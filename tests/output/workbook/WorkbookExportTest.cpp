@@ -291,25 +291,52 @@ TEST_F(WorkbookExportTest, UnwritableFolderFails)
     EXPECT_EQ(FolderEntries(folder()), QStringList({u"data6.csv"_s}));
 }
 
-TEST_F(WorkbookExportTest, RowThatCannotBeWrittenFails)
-{
-    // A cell holds at most 32767 characters.
-    FixtureLine longLine = PurchasePlanLine();
-    longLine.line.replace(u"Поставка бумаги для офиса"_s, QString(32768, u'Ж'));
-    WriteTable(path(u"data2.csv"_s), {HeaderLine(), PlanScheduleLine().line, longLine.line, ShortLine().line});
+// A value longer than a cell holds (32767 characters, a surrogate pair being
+// one) is cut to the limit in the workbook, never inside a pair, with a log
+// line that names its line and column; the table keeps it whole and the
+// workbook is written.
+struct CutCase {
+    const char* name;
+    QString value;
+    QString kept;
+    int characters;
+};
 
-    try {
-        exportTable(u"data2.csv"_s);
-        FAIL() << "no failure raised";
-    } catch (const platform::Failure& failure) {
-        EXPECT_TRUE(failure.message().startsWith(u"Не удалось записать строку 3 таблицы в книгу Excel: "_s))
-            << failure.message().toStdString();
-        EXPECT_TRUE(failure.message().contains(u"столбец 5: текст длиннее 32767 знаков"_s))
-            << failure.message().toStdString();
+TEST_F(WorkbookExportTest, ValueLongerThanACellHoldsIsCutWithALogLine)
+{
+    const QString pair = u"\U0001F600"_s;
+    const CutCase cases[] = {
+        {"OneOver", QString(32768, u'Ж'), QString(32767, u'Ж'), 32768},
+        {"ThreeMegabytes", QString(3 * 1024 * 1024, u'z'), QString(32767, u'z'), 3 * 1024 * 1024},
+        {"PairsCountAsOneCharacter", pair.repeated(32768), pair.repeated(32767), 32768},
+        {"PairAtTheLimitIsNotSplit", QString(32766, u'a') + pair + pair, QString(32766, u'a') + pair, 32768},
+    };
+    int table = 0;
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = u"data%1.csv"_s.arg(++table);
+        FixtureLine longLine = PurchasePlanLine();
+        longLine.line.replace(u"Поставка бумаги для офиса"_s, c.value);
+        longLine.row[4] = TextCell(c.kept);
+        WriteTable(path(name), {HeaderLine(), PlanScheduleLine().line, longLine.line});
+        const QByteArray written = testsupport::readFile(path(name));
+        m_log.clear();
+
+        const std::vector<output::CutTableCell> cuts =
+            output::exportWorkbookWithOpener(folder(), name, logSink(), output::WorkbookOpener());
+
+        ASSERT_EQ(cuts.size(), 1U);
+        EXPECT_EQ(cuts[0].line, 3);
+        EXPECT_EQ(cuts[0].column, 5);
+        EXPECT_EQ(cuts[0].characters, c.characters);
+        EXPECT_EQ(m_log,
+                  QStringList({kStartLine + u"data%1.xlsx"_s.arg(table),
+                               u"Текст строки 3 таблицы, столбец 5, длиннее 32767 знаков (%1): в книге Excel "
+                               u"он обрезан до 32767 знаков, в таблице CSV записан целиком"_s.arg(c.characters)}));
+        ExpectRow(ReadWorkbook(path(u"data%1.xlsx"_s.arg(table))), 3, longLine.row);
+        EXPECT_EQ(testsupport::readFile(path(name)), written);
+        EXPECT_TRUE(written.contains(c.value.toUtf8()));
     }
-    EXPECT_EQ(m_log, QStringList({kStartLine + u"data2.xlsx"_s}));
-    EXPECT_TRUE(m_opened.isEmpty());
-    EXPECT_EQ(FolderEntries(folder()), QStringList({u"data2.csv"_s}));
 }
 
 TEST_F(WorkbookExportTest, LongestCellIsWritten)
