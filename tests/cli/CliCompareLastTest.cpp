@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -132,6 +134,26 @@ TEST_F(CliCompareLast, ComparesWithTheLastCompleteHarvestOfTheSameKeyList)
     const HarvestRun whole = HarvestLast({});
     ASSERT_EQ(whole.status, 0) << whole.out.toStdString();
     EXPECT_EQ(ComparedLine(whole, second.table),
+              u"добавлено 0, удалено 0, изменено 0, без изменений 19; изменения записаны в файл <changes>"_s);
+
+    // 6. Nor is a stopped run (Ctrl+C while the second plan's print form is held).
+    m_portal->addFault(u"stall"_s, kUpperCasePrintForm + u"&seconds=4"_s);
+    {
+        CliRunner stopped(m_work.path(), m_portal->baseUrl());
+        stopped.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
+        stopped.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
+        ASSERT_TRUE(stopped.start({u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-open"_s,
+                                   u"--compare-last"_s, u"--no-workbook"_s, u"ФИКСТУРЫ"_s}));
+        ASSERT_TRUE(stopped.waitForOutput(u"viewXml.html?guid=0c9e8d7f"_s)) << stopped.out().toStdString();
+        stopped.signal(SIGINT);
+        ASSERT_TRUE(stopped.finish());
+        EXPECT_EQ(stopped.exitCode(), 130) << stopped.out().toStdString();
+        EXPECT_TRUE(LinesHolding(stopped.out(), u"Сравнение"_s).isEmpty()) << stopped.out().toStdString();
+    }
+    m_portal->reset();
+    const HarvestRun afterStop = HarvestLast({});
+    ASSERT_EQ(afterStop.status, 0) << afterStop.out.toStdString();
+    EXPECT_EQ(ComparedLine(afterStop, whole.table),
               u"добавлено 0, удалено 0, изменено 0, без изменений 19; изменения записаны в файл <changes>"_s);
 }
 
