@@ -3,7 +3,8 @@
 #   1. builds everything (warnings are errors) and runs every test under CTest;
 #   2. makes the Debian package from that build, installs it and runs the
 #      installed programs (scripts/check-package.sh);
-#   3. checks the format and the clang-tidy findings of the product code (scripts/lint.sh);
+#   3. checks the format and the clang-tidy findings of the product code (scripts/lint.sh),
+#      beside stages 1, 4, 5 and 6;
 #   4. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
 #   5. builds the threading tests with ThreadSanitizer and runs them;
 #   6. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30);
@@ -37,13 +38,17 @@ stage() {
 stage "Build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON
 cmake --build build/release -j "$jobs"
+# The format and clang-tidy check needs only this build's compile commands, so
+# it runs beside the test stages, at a lower priority, in the time they spend
+# waiting on sockets and processes; its result is awaited at the end.
+lint_log=$root/build/release/lint.log
+nice -n 5 bash scripts/lint.sh build/release > "$lint_log" 2>&1 &
+lint_pid=$!
+trap 'kill "$lint_pid" 2>/dev/null || true' EXIT
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
 
 stage "Debian package: install it and run the installed programs"
 bash scripts/check-package.sh build/release
-
-stage "Format and clang-tidy"
-bash scripts/lint.sh build/release
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_SANITIZE=address,undefined
@@ -64,14 +69,37 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DPH_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 cmake --build build/fuzz -j "$jobs"
 shopt -s nullglob
+# The targets run side by side, one a core; each one's last lines follow.
+fuzz_one() {
+  local target=$1 name
+  name=$(basename "$target"); name=${name#fuzz_}
+  mkdir -p "build/fuzz/corpus-work/$name"
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "build/fuzz/corpus-work/$name" \
+    "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1
+}
+fuzz_pids=()
+fuzz_names=()
 for target in build/fuzz/fuzz/*/fuzz_* build/fuzz/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
-  name=$(basename "$target"); name=${name#fuzz_}
-  work=build/fuzz/corpus-work/$name
-  mkdir -p "$work"
-  echo "--- fuzz_$name"
-  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "fuzz/corpus/$name" 2>&1 | tail -n 12
+  while [ "$(jobs -rp | grep -cv "^$lint_pid\$")" -ge "$jobs" ]; do sleep 1; done
+  fuzz_one "$target" &
+  fuzz_pids+=($!)
+  name=$(basename "$target"); fuzz_names+=("${name#fuzz_}")
 done
+fuzz_failed=0
+for i in "${!fuzz_pids[@]}"; do
+  wait "${fuzz_pids[$i]}" || fuzz_failed=1
+  echo "--- fuzz_${fuzz_names[$i]}"
+  tail -n 12 "build/fuzz/${fuzz_names[$i]}.log"
+done
+[ "$fuzz_failed" -eq 0 ] || { echo "test.sh: a fuzz target found a fault" >&2; exit 1; }
+
+stage "Format and clang-tidy (ran beside the test stages)"
+lint_status=0
+wait "$lint_pid" || lint_status=$?
+trap - EXIT
+cat "$lint_log"
+[ "$lint_status" -eq 0 ] || { echo "test.sh: the format or clang-tidy check failed" >&2; exit 1; }
 
 stage "Windows: cross-built, tested under Wine, the installer"
 # Needs the Windows libraries, built once per machine outside the tree.

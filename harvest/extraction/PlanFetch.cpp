@@ -56,17 +56,21 @@ QString portalLink(const RunContext& run, const QString& link)
 QString fetchPlanPage(RunContext& run, const QString& planLink, const QString& keyPhrase)
 {
     QString page;
-    if (!RetryLoop(run, keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); }))
-        run.counters().groupLost(PlanGroup::PlanPage);
+    int attempts = 0;
+    if (!RetryLoop(
+            run, keyPhrase, [&] { page = run.PacedFetch(planLink, kPlanLogPrefix); }, &attempts))
+        run.counters().groupLost(PlanGroup::PlanPage, attempts);
     return page;
 }
 
 QString fetchPrintForm(RunContext& run, const QString& address, const QString& copyValue, const QString& keyPhrase)
 {
     QString printForm;
-    const bool loaded = RetryLoop(run, keyPhrase, [&] { printForm = run.PacedFetch(address, kPlanLogPrefix); });
+    int attempts = 0;
+    const bool loaded = RetryLoop(
+        run, keyPhrase, [&] { printForm = run.PacedFetch(address, kPlanLogPrefix); }, &attempts);
     if (!loaded) {
-        run.counters().groupLost(PlanGroup::PrintForm);
+        run.counters().groupLost(PlanGroup::PrintForm, attempts);
         return printForm;
     }
     run.counters().printFormLoaded();
@@ -88,35 +92,40 @@ QString fetchCustomerCard(RunContext& run, const QString& customerLink, const QS
         return QString();
     }
     QString card;
-    const bool loaded = RetryLoop(run, keyPhrase, [&] {
-        const bool customerKept = reuse(run, customerLink) != nullptr;
-        LoadedPages::Page customer = customerKept ? reuseAnnounced(run, customerLink) : pacedFetched(run, customerLink);
-        const QString cardLink = portalLink(
-            run, markup::ExtractBetween(customer.text, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
-        if (cardLink.isEmpty()) {
-            run.AppendLog(u"На странице заказчика "_s + customerLink +
-                          u" не найдена ссылка на учетную карточку: карточка не загружается"_s);
-            card.clear();
+    int attempts = 0;
+    const bool loaded = RetryLoop(
+        run, keyPhrase,
+        [&] {
+            const bool customerKept = reuse(run, customerLink) != nullptr;
+            LoadedPages::Page customer =
+                customerKept ? reuseAnnounced(run, customerLink) : pacedFetched(run, customerLink);
+            const QString cardLink = portalLink(
+                run, markup::ExtractBetween(customer.text, u"УЧЕТНАЯ КАРТОЧКА ОРГАНИЗАЦИИ"_s, u"href=\""_s, u"\""_s));
+            if (cardLink.isEmpty()) {
+                run.AppendLog(u"На странице заказчика "_s + customerLink +
+                              u" не найдена ссылка на учетную карточку: карточка не загружается"_s);
+                card.clear();
+                keep(run, customerLink, std::move(customer));
+                return;
+            }
+            // The card follows the customer page's request without a pause; after a
+            // customer page that was reused, no request went before it, so it is
+            // paced (and announced) itself.
+            LoadedPages::Page cardPage;
+            if (reuse(run, cardLink) != nullptr)
+                cardPage = reuseAnnounced(run, cardLink);
+            else if (customerKept)
+                cardPage = pacedFetched(run, cardLink);
+            else
+                cardPage = plainFetched(run, cardLink);
+            card = cardPage.text;
+            // Both loaded without failure: kept for the plans that follow.
             keep(run, customerLink, std::move(customer));
-            return;
-        }
-        // The card follows the customer page's request without a pause; after a
-        // customer page that was reused, no request went before it, so it is
-        // paced (and announced) itself.
-        LoadedPages::Page cardPage;
-        if (reuse(run, cardLink) != nullptr)
-            cardPage = reuseAnnounced(run, cardLink);
-        else if (customerKept)
-            cardPage = pacedFetched(run, cardLink);
-        else
-            cardPage = plainFetched(run, cardLink);
-        card = cardPage.text;
-        // Both loaded without failure: kept for the plans that follow.
-        keep(run, customerLink, std::move(customer));
-        keep(run, cardLink, std::move(cardPage));
-    });
+            keep(run, cardLink, std::move(cardPage));
+        },
+        &attempts);
     if (!loaded)
-        run.counters().groupLost(PlanGroup::Customer);
+        run.counters().groupLost(PlanGroup::Customer, attempts);
     return card;
 }
 

@@ -5,6 +5,7 @@
 #include "output/WorkbookRow.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -178,9 +179,17 @@ private:
                 missing.append(u"значений столбцов "_s + quotedTitles(columns));
             if (positionsLost(plan))
                 missing.append(u"всех позиций плана"_s);
+            // A block given up at once (its response over the limit) was not
+            // repeated: the text says so rather than count attempts not made.
+            const QString tries = QString::number(kBlockAttempts);
+            const int atOnce = plan.lostWithoutRepeat;
+            const QString how = atOnce == 0 ? u"за "_s + tries + u" попыток"_s
+                                : std::cmp_equal(atOnce, plan.lostGroups.size())
+                                    ? u"(запрос не повторялся)"_s
+                                    : u"за "_s + tries + u" попыток или без повтора запроса"_s;
             add(RunWarning::Kind::RequestsFailed, keyIndex, index,
-                name + u"не загрузились за "_s + QString::number(kBlockAttempts) + u" попыток: "_s +
-                    groups.join(u", "_s) + u"; не хватает "_s + missing.join(u" и "_s),
+                name + u"не загрузились "_s + how + u": "_s + groups.join(u", "_s) + u"; не хватает "_s +
+                    missing.join(u" и "_s),
                 columns, true);
         }
         if (plan.tableRead && !positionsLost(plan))

@@ -1,5 +1,7 @@
 #include "harvest/seam/RunCounters.h"
 
+#include "harvest/seam/RetryLoop.h"
+
 #include <algorithm>
 
 namespace harvest {
@@ -183,12 +185,14 @@ void RunCounters::attemptFailed()
         ++p->failedAttempts;
 }
 
-void RunCounters::groupLost(PlanGroup group)
+void RunCounters::groupLost(PlanGroup group, int attempts)
 {
     PlanCounts* p = plan();
     if (p == nullptr)
         return;
     p->lostGroups.push_back(group);
+    if (attempts < kBlockAttempts)
+        ++p->lostWithoutRepeat;
     if (group == PlanGroup::PrintForm)
         p->printForm = PlanCounts::PrintForm::Lost;
 }

@@ -28,6 +28,7 @@ struct PlanCounts {
     int failedRequests = 0;             // requests that failed
     int failedAttempts = 0;             // failed attempts of its request blocks
     std::vector<PlanGroup> lostGroups;  // blocks that failed every attempt, in order
+    int lostWithoutRepeat = 0;          // ... of them given up after one attempt (repeating could not help)
 
     enum class PrintForm { NotRequested, Loaded, Lost };
     PrintForm printForm = PrintForm::NotRequested;
@@ -117,7 +118,9 @@ public:
     // ---- The plan extractions ----
     void planNumber(const QString& number);
     void attemptFailed();
-    void groupLost(PlanGroup group);
+    // A block given up after attempts attempts (fewer than the block's
+    // attempts when its failure cannot be mended by repeating).
+    void groupLost(PlanGroup group, int attempts);
     void printFormLoaded();
     void positionsTableRead(int rows, bool tooBigToNormalise);
     void rowPassedOver(PassedOver reason);

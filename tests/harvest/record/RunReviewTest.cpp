@@ -1,5 +1,6 @@
 #include "harvest/record/RunReportFile.h"
 #include "harvest/record/RunReview.h"
+#include "harvest/seam/RetryLoop.h"
 
 #include "tests/support/QStringPrinter.h"
 
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](RunCounters& c) {
                                    c.printFormLoaded();
                                    c.positionsTableRead(1, false);
-                                   c.groupLost(PlanGroup::Customer);
+                                   c.groupLost(PlanGroup::Customer, harvest::kBlockAttempts);
                                    c.lineWritten(lineWithout({7, 19, 20, 21, 22}));
                                },
                                {Kind::RequestsFailed},
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReviewCase{"PrintFormLost",
                                PlanKind::PurchasePlan,
                                [](RunCounters& c) {
-                                   c.groupLost(PlanGroup::PrintForm);
+                                   c.groupLost(PlanGroup::PrintForm, harvest::kBlockAttempts);
                                    c.positionsTableRead(0, false);
                                },
                                {Kind::RequestsFailed},
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReviewCase{"PlanSchedulePageLost",
                                PlanKind::PlanSchedule,
                                [](RunCounters& c) {
-                                   c.groupLost(PlanGroup::PlanPage);
+                                   c.groupLost(PlanGroup::PlanPage, harvest::kBlockAttempts);
                                    c.positionsTableRead(0, false);
                                },
                                {Kind::RequestsFailed},
@@ -262,7 +263,7 @@ TEST(RunReview, SummaryLinesPerKeyPhraseThenWarningsThenVerdict)
     RunCounters c = onePlan(PlanKind::PurchasePlan, [](RunCounters& r) {
         r.printFormLoaded();
         r.positionsTableRead(1, false);
-        r.groupLost(PlanGroup::Customer);
+        r.groupLost(PlanGroup::Customer, harvest::kBlockAttempts);
         r.lineWritten(lineWithout({7, 19, 20, 21, 22}));
     });
     const QStringList lines = harvest::summaryLines(c, harvest::reviewRun(c));
@@ -275,6 +276,36 @@ TEST(RunReview, SummaryLinesPerKeyPhraseThenWarningsThenVerdict)
 
     RunCounters clean = onePlan(PlanKind::PurchasePlan, writesTwoFullLines);
     EXPECT_EQ(harvest::summaryLines(clean, harvest::reviewRun(clean)).last(), u"Проверка сбора: предупреждений нет"_s);
+}
+
+// A block given up after one attempt (a response over the size limit is not
+// sent again) is not said to have failed 11 attempts.
+TEST(RunReview, LossWarningSaysWhetherTheRequestsWereRepeated)
+{
+    struct Case {
+        const char* name;
+        int customerAttempts;
+        int printFormAttempts;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"BothRepeated", 11, 11, u"не загрузились за 11 попыток: страница и карточка заказчика, печатная форма"_s},
+        {"NeitherRepeated", 1, 1,
+         u"не загрузились (запрос не повторялся): страница и карточка заказчика, печатная форма"_s},
+        {"OneOfEach", 11, 1,
+         u"не загрузились за 11 попыток или без повтора запроса: страница и карточка заказчика, печатная форма"_s},
+    };
+    for (const Case& c : cases) {
+        RunCounters counters = onePlan(PlanKind::PurchasePlan, [&](RunCounters& r) {
+            r.groupLost(PlanGroup::Customer, c.customerAttempts);
+            r.groupLost(PlanGroup::PrintForm, c.printFormAttempts);
+            r.positionsTableRead(0, false);
+        });
+        const QStringList lines = harvest::summaryLines(counters, harvest::reviewRun(counters));
+        ASSERT_GE(lines.size(), 2) << c.name;
+        EXPECT_TRUE(lines[1].startsWith(u"Предупреждение: план P1: "_s + c.expected + u"; не хватает "_s))
+            << c.name << ": " << lines[1].toStdString();
+    }
 }
 
 TEST(RunReportFile, HoldsInputsEndCountsAndWarnings)

@@ -1,3 +1,4 @@
+#include "harvest/seam/RetryLoop.h"
 #include "harvest/seam/RunCounters.h"
 
 #include "tests/support/QStringPrinter.h"
@@ -109,7 +110,7 @@ TEST(RunCounters, SearchAndTableHooks)
     c.rowPassedOver(harvest::PassedOver::Heading);
     c.rowPassedOver(harvest::PassedOver::OneCharacter);
     c.rowPassedOver(harvest::PassedOver::Empty);
-    c.groupLost(harvest::PlanGroup::Customer);
+    c.groupLost(harvest::PlanGroup::Customer, harvest::kBlockAttempts);
 
     const harvest::KeyPhraseCounts& k = c.keyPhrases().front();
     EXPECT_EQ(k.pagesLoaded, 2);
