@@ -38,12 +38,15 @@ QString changedColumnsText(const QList<int>& columns);
 QList<int> columnsOfText(const QString& text);
 
 // Compares the tables (compareTables) and writes the changes to changesPath,
-// replacing a file of that name; the file appears only once it is complete.
+// which nothing may have as its name yet (a file or a link there is a
+// failure, never written through or replaced); the file appears only once it
+// is complete.
 // Raises platform::Failure when a table cannot be read or the file cannot be written.
 ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath);
 
 // Compares the new table folder + tableFileName (folder ends with a separator)
-// with the old table oldPath, writes "changes-<tick>.csv" into folder and logs
+// with the old table oldPath, writes "changes-<tick>.csv" into folder (the
+// first tick from now whose name is free) and logs
 // the summary line "Сравнение с таблицей <old>: добавлено A, удалено R,
 // изменено C, без изменений U; изменения записаны в файл <folder><name>".
 // Returns the changes file's name without the folder. Raises platform::Failure.
