@@ -57,7 +57,7 @@ platform::Outcome<QString> text(const QJsonObject& record, const QString& field)
 platform::Outcome<qint64> tableSize(const QJsonObject& record, const JournalState& state, bool exactly)
 {
     const qint64 header = output::tableHeaderBytes();
-    const platform::Outcome<qint64> bytes = wholeNumber(record, u"bytes"_s, header);
+    platform::Outcome<qint64> bytes = wholeNumber(record, u"bytes"_s, header);
     if (!bytes)
         return bytes;
     if (bytes.value() < state.tableBytes || (exactly && bytes.value() != state.tableBytes)) {
@@ -127,7 +127,7 @@ platform::Outcome<> applyPlan(const QJsonObject& record, JournalState& state)
     const platform::Outcome<qint64> lines = wholeNumber(record, u"lines"_s, 0);
     if (!lines)
         return platform::failed(lines.error());
-    const platform::Outcome<> segment = addSegment(record, state, false);
+    platform::Outcome<> segment = addSegment(record, state, false);
     if (!segment)
         return segment;
     state.addFinishedPlan(static_cast<int>(line.value()), *kind, link.value());

@@ -356,11 +356,15 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
          },
          {u"--resume"_s, table},
          u"поле \"bytes\" не число"_s},
-        // Another, bigger table under the table's name.
+        // Another, bigger table under the table's name: the completed run's,
+        // with one value of its first line changed.
         {"TableSwappedForABiggerOne",
          [&] {
              testsupport::writeFile(journal, journalBytes);
-             testsupport::writeFile(table, testsupport::readFile(tableIn(completed.path())));
+             QByteArray other = testsupport::readFile(tableIn(completed.path()));
+             const qsizetype value = other.indexOf("\";\"", other.indexOf('\n')) + 3;
+             other[value] = other.at(value) == 'x' ? 'y' : 'x';
+             testsupport::writeFile(table, other);
          },
          {u"--resume"_s, table},
          u"не та, что записана в журнале сбора"_s},
