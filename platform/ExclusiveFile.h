@@ -36,7 +36,7 @@ Outcome<> writeAll(QFile& file, QByteArrayView bytes);
 Outcome<> renameWithoutReplacing(const QString& from, const QString& to);
 
 // How many ticks from the first one are tried before a name is given up on.
-inline constexpr int kTickTries = 1000;
+inline constexpr int kTickTries = 10000;
 
 // The tick count after tick by steps (wrapping as the counter does).
 qint32 tickAfter(qint32 tick, int steps);

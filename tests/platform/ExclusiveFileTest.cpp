@@ -156,8 +156,8 @@ TEST(FreeTick, AllTakenIsAClearFailure)
         1, [&folder](qint32 t) { return folder.file(u"x%1"_s.arg(t)); },
         [](const QString&) -> platform::Outcome<> { return {}; }, [](qint32) { return false; });
     ASSERT_FALSE(tick.ok());
-    EXPECT_EQ(tick.error(), u"нет свободного имени: заняты все 1000 имён от "_s + folder.file(u"x1"_s) + u" до "_s +
-                                folder.file(u"x1000"_s));
+    EXPECT_EQ(tick.error(), u"нет свободного имени: заняты все 10000 имён от "_s + folder.file(u"x1"_s) + u" до "_s +
+                                folder.file(u"x10000"_s));
 }
 
 TEST(FreeTick, AnotherFailureEndsTheSearch)
