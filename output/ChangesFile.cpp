@@ -178,7 +178,7 @@ QString compareWithOldTable(const QString& oldPath, const QString& folder, const
     ChangesWriter writer(folder, folder + changesFileName(tick));
     const ComparisonCounts counts = writeChanges(oldPath, dir.filePath(tableFileName), writer);
     // Under the tick of this moment, or the first later one whose name is free.
-    const QString name = writer.publish([&folder, tick](const QString& part) -> platform::Outcome<QString> {
+    QString name = writer.publish([&folder, tick](const QString& part) -> platform::Outcome<QString> {
         const platform::Outcome<qint32> taken = platform::takeFreeTick(
             tick, [&folder](qint32 t) { return folder + changesFileName(t); },
             [&part](const QString& path) { return platform::renameWithoutReplacing(part, path); });

@@ -147,7 +147,7 @@ qint64 PositionsTable::size() const
 
 QByteArray PositionsTable::takeWrittenChecksum()
 {
-    const QByteArray sum = m_written.result().toHex();
+    QByteArray sum = m_written.result().toHex();
     m_written.reset();
     return sum;
 }
