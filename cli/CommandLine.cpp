@@ -269,7 +269,7 @@ Options:
 
 Blank key phrases are passed over as blank lines of the key list are. The log
 lines go to standard output; on a terminal a progress bar is drawn on standard
-error. Ctrl+C or SIGTERM stops the run as the window's Stop does (the table
+error. Ctrl+C, SIGTERM or SIGHUP stops the run as the window's Stop does (the table
 keeps its lines, the log is saved); a second Ctrl+C ends at once.
 
 Every run keeps a journal "data<tick>.journal" beside its table, so that a run

@@ -62,6 +62,15 @@ StopSignals::StopSignals()
         m_intIgnored = true;
     }
     std::signal(SIGTERM, onStopSignal);
+#ifdef SIGHUP
+    // The terminal closed: as Stop, so that the run still ends through its
+    // cleanup (summary, report, log). A process started with it ignored
+    // (under nohup) keeps ignoring it.
+    if (std::signal(SIGHUP, onStopSignal) == SIG_IGN) {
+        std::signal(SIGHUP, SIG_IGN);
+        m_hupIgnored = true;
+    }
+#endif
 }
 
 StopSignals::~StopSignals()
@@ -71,6 +80,9 @@ StopSignals::~StopSignals()
 #endif
     std::signal(SIGINT, m_intIgnored ? SIG_IGN : SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+#ifdef SIGHUP
+    std::signal(SIGHUP, m_hupIgnored ? SIG_IGN : SIG_DFL);
+#endif
 }
 
 bool StopSignals::takeRequest()

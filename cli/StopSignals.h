@@ -2,10 +2,11 @@
 
 namespace cli {
 
-// Ctrl+C (SIGINT) and SIGTERM as the window's Stop button: the first one is
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal closed) as the window's
+// Stop button: the first one is
 // reported by takeRequest(), polled by the main thread; the second one ends
 // the process at once with exit status 130. Install once per process. Ctrl+C
-// that was ignored when the process started stays ignored.
+// or SIGHUP that was ignored when the process started stays ignored.
 class StopSignals {
 public:
     StopSignals();
@@ -23,6 +24,7 @@ public:
 private:
     int m_seen = 0;
     bool m_intIgnored = false;
+    bool m_hupIgnored = false;
 };
 
 }  // namespace cli

@@ -90,6 +90,12 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     // run: its lines are lost, the run still ends through its cleanup.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // A file-size limit must not kill the run: the write past it fails with
+    // its reason (EFBIG) and the run ends through its cleanup, with its report
+    // and its log.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     harvest::TScraper run(controls, settings, frontEnd);
     run.setFreeOnTerminate(false);
     if (resume)
@@ -108,9 +114,11 @@ int runHarvest(const harvest::ControlSnapshot& controls, const harvest::RunSetti
     const harvest::TScraper::Check check = run.check();
     if (!options.quiet)
         print(stderr, summaryLine(run.runEnd(), check, settings.folder));
-    // A log that could not be saved whole is a failure, however the run ended.
+    // A log that could not be saved whole, or a report that could not be
+    // written, is a failure, however the run ended.
     const int status = cli::exitStatusFor(run.runEnd(), check, options.strict);
-    return status == cli::kCompleted && !run.logSaved() ? int{cli::kFailed} : status;
+    const bool recordsWritten = run.logSaved() && !check.reportFile.isEmpty();
+    return status == cli::kCompleted && !recordsWritten ? int{cli::kFailed} : status;
 }
 
 }  // namespace
@@ -159,6 +167,12 @@ int main(int argc, char* argv[])
         const platform::Outcome<cli::ResumeRun> resume = cli::resumeRun(options);
         if (!resume) {
             print(stderr, kProgram + u": "_s + resume.error() + u"\n"_s);
+            return cli::kUsage;
+        }
+        // The run continues against the portal it harvested, or not at all.
+        const platform::Outcome<> portal = harvest::samePortal(resume.value().state, settings.portalBase);
+        if (!portal) {
+            print(stderr, kProgram + u": прерванный сбор не продолжить: "_s + portal.error() + u"\n"_s);
             return cli::kUsage;
         }
         settings.folder = resume.value().folder;

@@ -1,11 +1,17 @@
 #include "output/ChangesFile.h"
 
 #include "output/PositionsTable.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
+#include "platform/FileSync.h"
 #include "platform/Tick.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <memory>
 
 namespace output {
 
@@ -17,18 +23,34 @@ const QString kTitleJoint = u"; "_s;
 // Written to the file in pieces of about this size.
 constexpr qsizetype kWriteChunk = qsizetype{64} * 1024;
 
-// Writes the changes file through a buffer; the file replaces its destination
-// only when commit() has written all of it.
+// Writes the changes file through a buffer into a new temporary file of its
+// own in the destination's folder; publish() hands it to the disk and renames
+// it, so the file appears under its name only once it is complete, and never
+// replaces or writes through what has that name.
 class ChangesWriter {
 public:
-    explicit ChangesWriter(const QString& path) : m_file(path)
+    ChangesWriter(const QString& folder, QString shownPath) : m_shownPath(std::move(shownPath))
     {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail();
+        platform::Outcome<std::unique_ptr<QFile>> part = platform::createPartFile(folder, u".changes-"_s);
+        if (!part)
+            fail(part.error());
+        m_file = std::move(part).value();
         m_buffer.reserve(kWriteChunk * 2);
         m_buffer.append("\xEF\xBB\xBF");
         append(changesHeaderLine());
     }
+
+    ~ChangesWriter()
+    {
+        // Not published: the part goes.
+        if (m_file) {
+            m_file->close();
+            m_file->remove();
+        }
+    }
+
+    ChangesWriter(const ChangesWriter&) = delete;
+    ChangesWriter& operator=(const ChangesWriter&) = delete;
 
     void writeLine(LineChange change, const QString& line, const QList<int>& columns)
     {
@@ -38,11 +60,18 @@ public:
             flush();
     }
 
-    void commit()
+    // rename(part's path) gives the file its name and returns it.
+    QString publish(const std::function<platform::Outcome<QString>(const QString&)>& rename)
     {
         flush();
-        if (!m_file.commit())
-            fail();
+        if (!platform::syncToDisk(*m_file))
+            fail(m_file->errorString());
+        m_file->close();
+        const platform::Outcome<QString> renamed = rename(m_file->fileName());
+        if (!renamed)
+            fail(renamed.error());
+        m_file.reset();
+        return renamed.value();
     }
 
 private:
@@ -50,20 +79,33 @@ private:
 
     void flush()
     {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            fail();
+        const platform::Outcome<> written = platform::writeAll(*m_file, m_buffer);
+        if (!written)
+            fail(written.error());
         m_buffer.clear();
     }
 
-    [[noreturn]] void fail()
+    [[noreturn]] void fail(const QString& reason) const
     {
-        throw platform::Failure(u"Не удалось записать файл изменений \"%1\": %2"_s.arg(
-            QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+        throw platform::Failure(
+            u"Не удалось записать файл изменений \"%1\": %2"_s.arg(QDir::toNativeSeparators(m_shownPath), reason));
     }
 
-    QSaveFile m_file;
+    std::unique_ptr<QFile> m_file;
+    QString m_shownPath;
     QByteArray m_buffer;
 };
+
+ComparisonCounts writeChanges(const QString& oldPath, const QString& newPath, ChangesWriter& writer,
+                              const QSet<QByteArray>& plansLeftOut)
+{
+    return compareTables(
+        oldPath, newPath,
+        [&writer](LineChange change, const QString& line, const QList<int>& columns) {
+            writer.writeLine(change, line, columns);
+        },
+        plansLeftOut);
+}
 
 }  // namespace
 
@@ -120,14 +162,15 @@ QList<int> columnsOfText(const QString& text)
 ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath,
                                   const QSet<QByteArray>& plansLeftOut)
 {
-    ChangesWriter writer(changesPath);
-    const ComparisonCounts counts = compareTables(
-        oldPath, newPath,
-        [&writer](LineChange change, const QString& line, const QList<int>& columns) {
-            writer.writeLine(change, line, columns);
-        },
-        plansLeftOut);
-    writer.commit();
+    const QFileInfo target(changesPath);
+    ChangesWriter writer(target.absolutePath() + u'/', changesPath);
+    const ComparisonCounts counts = writeChanges(oldPath, newPath, writer, plansLeftOut);
+    writer.publish([&changesPath](const QString& part) -> platform::Outcome<QString> {
+        const platform::Outcome<> renamed = platform::renameWithoutReplacing(part, changesPath);
+        if (!renamed)
+            return platform::failed(renamed.error());
+        return changesPath;
+    });
     return counts;
 }
 
@@ -140,10 +183,20 @@ ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& fol
         links.insert(QString(link).replace(u'"', u'\'').trimmed().toUtf8());
     ComparisonSummary summary;
     summary.oldTable = QDir::toNativeSeparators(oldPath);
-    summary.changesFile = changesFileName(platform::signedTickCount());
     summary.plansNotCompared = links.size();
+    const qint32 tick = platform::signedTickCount();
     const QDir dir(folder);
-    summary.counts = writeChangesFile(oldPath, dir.filePath(tableFileName), dir.filePath(summary.changesFile), links);
+    ChangesWriter writer(folder, folder + changesFileName(tick));
+    summary.counts = writeChanges(oldPath, dir.filePath(tableFileName), writer, links);
+    // Under the tick of this moment, or the first later one whose name is free.
+    summary.changesFile = writer.publish([&folder, tick](const QString& part) -> platform::Outcome<QString> {
+        const platform::Outcome<qint32> taken = platform::takeFreeTick(
+            tick, [&folder](qint32 t) { return folder + changesFileName(t); },
+            [&part](const QString& path) { return platform::renameWithoutReplacing(part, path); });
+        if (!taken)
+            return platform::failed(taken.error());
+        return changesFileName(taken.value());
+    });
     const ComparisonCounts& counts = summary.counts;
     QString line =
         u"Сравнение с таблицей %1: добавлено %2, удалено %3, изменено %4, без изменений %5; изменения записаны в "

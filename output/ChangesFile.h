@@ -39,8 +39,9 @@ QString changedColumnsText(const QList<int>& columns);
 QList<int> columnsOfText(const QString& text);
 
 // Compares the tables (compareTables, the plans of plansLeftOut left out) and
-// writes the changes to changesPath, replacing a file of that name; the file
-// appears only once it is complete. Raises platform::Failure when a table
+// writes the changes to changesPath, which nothing may have as its name yet (a
+// file or a link there is a failure, never written through or replaced); the
+// file appears only once it is complete. Raises platform::Failure when a table
 // cannot be read or the file cannot be written.
 ComparisonCounts writeChangesFile(const QString& oldPath, const QString& newPath, const QString& changesPath,
                                   const QSet<QByteArray>& plansLeftOut = {});
@@ -56,11 +57,12 @@ struct ComparisonSummary {
 // Compares the new table folder + tableFileName (folder ends with a separator)
 // with the old table oldPath, leaving out the positions of the plans whose
 // links plansLeftOut holds (plans the new run lacks data of), writes
-// "changes-<tick>.csv" into folder and logs the summary line "Сравнение с
-// таблицей <old>: добавлено A, удалено R, изменено C, без изменений U;
-// изменения записаны в файл <folder><name>", followed by "; позиции планов с
-// недостающими данными не сравнивались: планов P, строк L" when plans were left
-// out (L counts the lines of both tables). Raises platform::Failure.
+// "changes-<tick>.csv" into folder (the first tick from now whose name is
+// free) and logs the summary line "Сравнение с таблицей <old>: добавлено A,
+// удалено R, изменено C, без изменений U; изменения записаны в файл
+// <folder><name>", followed by "; позиции планов с недостающими данными не
+// сравнивались: планов P, строк L" when plans were left out (L counts the
+// lines of both tables). Raises platform::Failure.
 ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& folder, const QString& tableFileName,
                                       const LogSink& log, const QStringList& plansLeftOut = {});
 

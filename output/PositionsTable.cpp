@@ -1,5 +1,6 @@
 #include "output/PositionsTable.h"
 
+#include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
 #include "platform/FileSync.h"
 #include "platform/ProgramFolder.h"
@@ -67,6 +68,11 @@ QString headerLine()
     return u"\""_s + joined + u"\""_s;
 }
 
+qint64 tableHeaderBytes()
+{
+    return 3 + headerLine().toUtf8().size() + 2;
+}
+
 PositionsTable::PositionsTable() = default;
 
 PositionsTable::~PositionsTable()
@@ -75,23 +81,35 @@ PositionsTable::~PositionsTable()
         m_file->close();
 }
 
-void PositionsTable::OpenPositionsTable(const QString& folder, const LogSink& log)
+void PositionsTable::OpenPositionsTable(const QString& folder, const LogSink& log, const NameCheck& companionsFree)
 {
-    OpenPositionsTable(folder, platform::signedTickCount(), log);
+    OpenPositionsTable(folder, platform::signedTickCount(), log, companionsFree);
 }
 
-void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, const LogSink& log)
+void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, const LogSink& log,
+                                        const NameCheck& companionsFree)
 {
     ClosePositionsTable();
     m_folder = folder;
-    m_fileName = QString::asprintf("data%d.csv", tick);
-
-    auto file = std::make_unique<QFile>(m_folder + m_fileName);
-    // Unbuffered: every write is handed to the system at once.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw platform::Failure(u"Не удалось создать файл "_s + file->fileName() + u": "_s + file->errorString());
-    m_file = std::move(file);
+    const auto nameOf = [](qint32 t) { return QString::asprintf("data%d.csv", t); };
+    std::unique_ptr<QFile> created;
+    const platform::Outcome<qint32> taken = platform::takeFreeTick(
+        tick, [this, &nameOf](qint32 t) { return m_folder + nameOf(t); },
+        [&created](const QString& path) -> platform::Outcome<> {
+            // Unbuffered: every write is handed to the system at once.
+            platform::Outcome<std::unique_ptr<QFile>> file = platform::createNewFile(path, QIODevice::Unbuffered);
+            if (!file)
+                return platform::failed(file.error());
+            created = std::move(file).value();
+            return {};
+        },
+        [&nameOf, &companionsFree](qint32 t) { return !companionsFree || companionsFree(nameOf(t)); });
+    if (!taken)
+        throw platform::Failure(u"Не удалось создать файл "_s + m_folder + nameOf(tick) + u": "_s + taken.error());
+    m_fileName = nameOf(taken.value());
+    m_file = std::move(created);
     m_size = 0;
+    m_written.reset();
 
     write(QByteArray("\xEF\xBB\xBF") + headerLine().toUtf8() + QByteArray("\r\n"));
     if (log)
@@ -105,6 +123,11 @@ void PositionsTable::continuePositionsTable(const QString& folder, const QString
     m_folder = folder;
     m_fileName = fileName;
 
+    // A table is never cut below its header.
+    if (keepBytes < tableHeaderBytes()) {
+        throw platform::Failure(u"Не удалось продолжить файл "_s + m_folder + m_fileName + u": размер "_s +
+                                QString::number(keepBytes) + u" меньше заголовка таблицы"_s);
+    }
     auto file = std::make_unique<QFile>(m_folder + m_fileName);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !file->resize(keepBytes) ||
         !file->seek(keepBytes)) {
@@ -112,6 +135,7 @@ void PositionsTable::continuePositionsTable(const QString& folder, const QString
     }
     m_file = std::move(file);
     m_size = keepBytes;
+    m_written.reset();
     if (log)
         log(u"Данные будут дописываться в файл "_s + platform::nativeFolder(m_folder) + m_fileName);
 }
@@ -119,6 +143,13 @@ void PositionsTable::continuePositionsTable(const QString& folder, const QString
 qint64 PositionsTable::size() const
 {
     return m_size;
+}
+
+QByteArray PositionsTable::takeWrittenChecksum()
+{
+    QByteArray sum = m_written.result().toHex();
+    m_written.reset();
+    return sum;
 }
 
 void PositionsTable::syncToDisk()
@@ -201,6 +232,7 @@ void PositionsTable::write(const QByteArray& bytes)
         }
         done += written;
     }
+    m_written.addData(bytes);
     m_size += bytes.size();
 }
 

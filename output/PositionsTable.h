@@ -2,10 +2,12 @@
 
 #include "output/LogSink.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -30,12 +32,18 @@ public:
     PositionsTable& operator=(const PositionsTable&) = delete;
 
     // Creates folder + "data<tick>.csv" (folder ends with a separator) with the
-    // tick counter read as a signed 32-bit number, replacing a file of that
-    // name, writes the byte-order mark and the header line, and logs
-    // "Данные будут записываться в файл " with the folder and the name.
-    void OpenPositionsTable(const QString& folder, const LogSink& log);
-    // As above with a given tick count (tests).
-    void OpenPositionsTable(const QString& folder, qint32 tick, const LogSink& log);
+    // tick counter read as a signed 32-bit number, writes the byte-order mark
+    // and the header line, and logs "Данные будут записываться в файл " with
+    // the folder and the name. The file is created only where nothing has its
+    // name: a name that is taken (a file, a symbolic link) is never written
+    // through or truncated; the next tick is taken instead, and so it is when
+    // companionsFree(file name) says that a file that goes with the table
+    // (its journal) cannot have its name.
+    using NameCheck = std::function<bool(const QString& fileName)>;
+    void OpenPositionsTable(const QString& folder, const LogSink& log, const NameCheck& companionsFree = {});
+    // As above with a given first tick count (tests).
+    void OpenPositionsTable(const QString& folder, qint32 tick, const LogSink& log,
+                            const NameCheck& companionsFree = {});
 
     // One of fields 1 to 23: '"', a blank if blankLed, the value (trimmed if
     // trimmed), '"', ';'.
@@ -53,6 +61,9 @@ public:
     void continuePositionsTable(const QString& folder, const QString& fileName, qint64 keepBytes, const LogSink& log);
     // The table's size in bytes, as written so far.
     qint64 size() const;
+    // The SHA-256 of the bytes written since the table was opened or
+    // continued, or since the last call, as 64 lower-case hexadecimal digits.
+    QByteArray takeWrittenChecksum();
     // Hands what was written on to the disk itself. Raises platform::Failure.
     void syncToDisk();
 
@@ -73,6 +84,7 @@ private:
     QString m_fileName;
     QByteArray m_field;
     qint64 m_size = 0;
+    QCryptographicHash m_written{QCryptographicHash::Sha256};
 };
 
 // The number of columns (fields) of every line of the table.
@@ -83,5 +95,8 @@ const QStringList& columnTitles();
 
 // The header line without its line end: every title in double quotes, joined by ';'.
 QString headerLine();
+
+// The size of a table that holds its byte-order mark and header line only.
+qint64 tableHeaderBytes();
 
 }  // namespace output

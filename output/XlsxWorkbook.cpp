@@ -1,6 +1,7 @@
 #include "output/XlsxWorkbook.h"
 
 #include "platform/CNumericScope.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
 #include "platform/StandardErrorCapture.h"
 
@@ -136,6 +137,19 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_tempFolder.data();
     options.use_zip64 = LXW_FALSE;
+    // The part file is the run's own (its name follows the table's, which the
+    // run holds): whatever has its name (a link placed there) is removed, not
+    // followed, and the file is made anew before the library writes into it.
+    // A folder there is left to the library, which fails on it and says so.
+    const QFileInfo standing(m_partPath);
+    if (standing.isSymLink() || (standing.exists() && !standing.isDir()))
+        QFile::remove(m_partPath);
+    if (!QFileInfo(m_partPath).isDir()) {
+        platform::Outcome<std::unique_ptr<QFile>> part = platform::createNewFile(m_partPath);
+        if (!part)
+            throw platform::Failure(u"Не удалось создать книгу Excel %1: %2"_s.arg(displayPath(m_path), part.error()));
+        part.value()->close();
+    }
     const QByteArray partName = nativeName(m_partPath);
     LibraryCall call;
     m_workbook = workbook_new_opt(partName.constData(), &options);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,11 @@ int main(int argc, char* argv[])
 {
     if (answeredWithoutWindow(argc, argv))
         return EXIT_SUCCESS;
+#ifdef SIGXFSZ
+    // A file-size limit must not kill the window: a write past it fails with
+    // its reason (EFBIG), which the run reports in its log.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plan-harvester"));
 

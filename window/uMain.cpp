@@ -273,7 +273,8 @@ void TMainForm::StartButtonClick()
     }
     harvest::ControlSnapshot controls = takeSnapshot();
     // An interrupted run of the same key phrases may be continued instead.
-    std::optional<harvest::UnfinishedRun> unfinished = harvest::unfinishedRunIn(m_settings.folder, controls.keyLines);
+    std::optional<harvest::UnfinishedRun> unfinished =
+        harvest::unfinishedRunIn(m_settings.folder, controls.keyLines, m_settings.portalBase);
     if (unfinished && !askToResume(resumeQuestion(*unfinished)))
         unfinished.reset();
     if (unfinished)

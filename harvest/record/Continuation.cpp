@@ -1,5 +1,7 @@
 #include "harvest/record/Continuation.h"
 
+#include "harvest/record/TableChecksum.h"
+
 #include "markup/uLib.h"
 
 #include <QDir>
@@ -51,10 +53,16 @@ platform::Outcome<JournalState> resumableRun(const QString& tablePath)
     const QFileInfo table(tablePath);
     if (!table.isFile())
         return platform::failed(u"нет таблицы "_s + tablePath);
+    // A run that still works on the table holds its lock: the table is not
+    // continued a second time at once.
+    platform::Outcome<std::shared_ptr<platform::FileLock>> lock = platform::FileLock::take(tablePath);
+    if (!lock)
+        return platform::failed(lock.error());
     const QString journalPath = table.absoluteDir().filePath(RunJournal::fileNameFor(table.fileName()));
     platform::Outcome<JournalState> state = readJournal(journalPath);
     if (!state)
         return state;
+    state.value().tableLock = std::move(lock).value();
     if (state.value().tableFileName != table.fileName()) {
         return platform::failed(u"журнал сбора "_s + journalPath + u" относится к таблице "_s +
                                 state.value().tableFileName + u", а не к "_s + table.fileName());
@@ -66,10 +74,15 @@ platform::Outcome<JournalState> resumableRun(const QString& tablePath)
                                 QString::number(table.size()) + u" байт вместо "_s +
                                 QString::number(state.value().tableBytes) + u")"_s);
     }
+    // The table up to that size must be the one the journal recorded (not
+    // another table under its name, not edited since).
+    const platform::Outcome<> content = checkTableContent(tablePath, state.value());
+    if (!content)
+        return platform::failed(content.error());
     return state;
 }
 
-std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStringList& keyLines)
+std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStringList& keyLines, const QString& portal)
 {
     const QDir dir(folder);
     const QFileInfoList journals = dir.entryInfoList({u"data*.journal"_s}, QDir::Files, QDir::Time);
@@ -78,7 +91,7 @@ std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStrin
         tableName.chop(QStringLiteral(".journal").size());
         const QString tablePath = dir.filePath(tableName + u".csv"_s);
         platform::Outcome<JournalState> state = resumableRun(tablePath);
-        if (state && state.value().inputs.keyLines == keyLines)
+        if (state && state.value().inputs.keyLines == keyLines && samePortal(state.value(), portal))
             return UnfinishedRun{tablePath, std::move(state).value()};
     }
     return std::nullopt;

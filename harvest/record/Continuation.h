@@ -21,6 +21,8 @@ public:
     explicit Continuation(JournalState state);
 
     const JournalState& state() const { return m_state; }
+    // Lets go of the lock on the table (the continuation has ended).
+    void releaseTableLock() { m_state.tableLock.reset(); }
 
     // Whether the key phrase of key-list line keyLine (from 0) is passed over.
     bool passesOverKeyPhrase(int keyLine) const;
@@ -40,8 +42,9 @@ private:
 };
 
 // Whether the run of the table at tablePath can be continued, and from where:
-// its journal is there and readable, belongs to that table, does not say the
-// run completed, and the table holds at least what the journal records. A
+// no other run works on the table (its lock is free; the state returned holds
+// it), its journal is there and readable, belongs to that table, does not say
+// the run completed, and the table holds at least what the journal records. A
 // failure says, in the log's language, why not; nothing is changed.
 platform::Outcome<JournalState> resumableRun(const QString& tablePath);
 
@@ -52,7 +55,8 @@ struct UnfinishedRun {
 };
 
 // The newest run in folder (by its journal's time) that resumableRun would
-// continue and whose key phrases are keyLines; nullopt when there is none.
-std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStringList& keyLines);
+// continue, whose key phrases are keyLines and whose portal is portal (or not
+// recorded); nullopt when there is none.
+std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStringList& keyLines, const QString& portal);
 
 }  // namespace harvest

@@ -1,9 +1,9 @@
 #include "harvest/record/LogFile.h"
 
+#include "platform/ExclusiveFile.h"
 #include "platform/SystemCodePage.h"
 
-#include <filesystem>
-#include <system_error>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -40,18 +40,28 @@ RunLogFile::RunLogFile() = default;
 
 RunLogFile::~RunLogFile() = default;
 
-void RunLogFile::start(const QString& path, const QStringList& lines)
+void RunLogFile::start(const QString& folder, qint32 tick, const QStringList& lines)
 {
-    m_path = path;
+    m_path = folder + logFileName(tick);
     m_error.clear();
     m_written.reset();
     m_size = 0;
-    m_file = std::make_unique<QFile>(path);
-    // Unbuffered: every line is handed to the system at once.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(m_file->errorString());
+    m_file.reset();
+    const platform::Outcome<qint32> taken = platform::takeFreeTick(
+        tick, [&folder](qint32 t) { return folder + logFileName(t); },
+        [this](const QString& path) -> platform::Outcome<> {
+            // Unbuffered: every line is handed to the system at once.
+            platform::Outcome<std::unique_ptr<QFile>> file = platform::createNewFile(path, QIODevice::Unbuffered);
+            if (!file)
+                return platform::failed(file.error());
+            m_file = std::move(file).value();
+            return {};
+        });
+    if (!taken) {
+        fail(taken.error());
         return;
     }
+    m_path = folder + logFileName(taken.value());
     write(logFileBytes(lines));
 }
 
@@ -86,22 +96,24 @@ void RunLogFile::fail(const QString& reason)
         m_file->close();
 }
 
-platform::Outcome<> RunLogFile::finish(const QString& path, const std::optional<QStringList>& shownLines,
-                                       const QString& lastLine)
+platform::Outcome<> RunLogFile::finish(const QString& folder, qint32 tick, const std::optional<QStringList>& shownLines,
+                                       const std::function<QString(const QString& fileName)>& lastLine)
 {
     if (!m_file && m_error.isEmpty())
         return platform::failed(u"файл лога не создан"_s);
-    if (m_error.isEmpty() && path != m_path) {
+    if (m_error.isEmpty() && folder + logFileName(tick) != m_path) {
         // Closed while it is renamed (some systems rename no open file), then
         // opened again for the rest.
         m_file->close();
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(path).toStdString(), error);
-        if (error) {
-            fail(QString::fromLocal8Bit(error.message()));
+        const QString from = m_path;
+        const platform::Outcome<qint32> taken = platform::takeFreeTick(
+            tick, [&folder](qint32 t) { return folder + logFileName(t); },
+            [&from](const QString& path) { return platform::renameWithoutReplacing(from, path); });
+        if (!taken) {
+            fail(taken.error());
         } else {
-            m_path = path;
-            m_file->setFileName(path);
+            m_path = folder + logFileName(taken.value());
+            m_file->setFileName(m_path);
             if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
                 fail(m_file->errorString());
         }
@@ -118,7 +130,7 @@ platform::Outcome<> RunLogFile::finish(const QString& path, const std::optional<
             write(shown);
         }
     }
-    append(lastLine);
+    append(lastLine(QFileInfo(m_path).fileName()));
     if (m_file)
         m_file->close();
     if (!m_error.isEmpty())

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,18 +39,21 @@ public:
     RunLogFile(const RunLogFile&) = delete;
     RunLogFile& operator=(const RunLogFile&) = delete;
 
-    // Creates path, replacing a file of that name, and writes lines into it.
-    void start(const QString& path, const QStringList& lines);
+    // Creates folder + logFileName(tick), or of the first later tick whose
+    // name is free (a name that is taken, also by a symbolic link, is never
+    // written through or truncated), and writes lines into it.
+    void start(const QString& folder, qint32 tick, const QStringList& lines);
     // Appends one line of the log.
     void append(const QString& line);
-    // Ends the file: renames it to path (replacing a file of that name),
-    // writes it anew from shownLines when they differ from what it holds, then
-    // appends lastLine. Succeeds only when the file holds exactly shownLines
-    // followed by lastLine; otherwise says why not. Without shownLines (the
-    // front end is gone and shows nothing) the file keeps the lines it was
-    // given and gets lastLine.
-    platform::Outcome<> finish(const QString& path, const std::optional<QStringList>& shownLines,
-                               const QString& lastLine);
+    // Ends the file: renames it to folder + logFileName(tick), or of the first
+    // later tick whose name is free (never replacing a file), writes it anew
+    // from shownLines when they differ from what it holds, then appends
+    // lastLine(the file name). Succeeds only when the file holds exactly
+    // shownLines followed by that last line; otherwise says why not. Without
+    // shownLines (the front end is gone and shows nothing) the file keeps the
+    // lines it was given and gets its last line.
+    platform::Outcome<> finish(const QString& folder, qint32 tick, const std::optional<QStringList>& shownLines,
+                               const std::function<QString(const QString& fileName)>& lastLine);
 
     // The file's current name; empty before start().
     QString path() const;

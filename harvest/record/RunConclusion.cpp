@@ -21,17 +21,18 @@ RunCheck concludeRun(const RunCounters& counters, const RunReportHeader& header,
             log(line);
     }
 
-    const QString name = reportFileName(platform::signedTickCount());
-    const platform::Outcome<> written = writeRunReport(folder + name, runReportJson(header, counters, review));
-    if (written)
-        check.reportFile = name;
-    if (check.planWalkReached) {
-        if (written)
-            log(u"Отчет о сборе записан в "_s + name);
-        else
-            log(u"Не удалось записать отчет о сборе в файл "_s + folder + name + u": "_s + written.error());
-    } else if (!written) {
-        qWarning("plan-harvester: the run report could not be written: %s", qUtf8Printable(written.error()));
+    const qint32 tick = platform::signedTickCount();
+    const platform::Outcome<QString> written = writeRunReport(folder, tick, runReportJson(header, counters, review));
+    if (written) {
+        check.reportFile = written.value();
+        // Said only once the report is whole under its name.
+        if (check.planWalkReached)
+            log(u"Отчет о сборе записан в "_s + written.value());
+    } else {
+        // Said also by a run that ended before its plan walk: a report that is
+        // missing is a failure of the run (README, "The run report").
+        log(u"Отчет о сборе не записан: не удалось записать файл "_s + folder + reportFileName(tick) + u": "_s +
+            written.error());
     }
     return check;
 }

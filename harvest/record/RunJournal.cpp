@@ -1,6 +1,8 @@
 #include "harvest/record/RunJournal.h"
 
 #include "harvest/record/InputsJson.h"
+#include "harvest/record/JournalRecord.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
 #include "platform/FileSync.h"
 
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -68,14 +71,23 @@ RunJournal::RunJournal(std::unique_ptr<QFile> file) : m_file(std::move(file))
 }
 
 std::unique_ptr<RunJournal> RunJournal::start(const QString& folder, const QString& tableFileName,
-                                              const ControlSnapshot& inputs, qint64 tableBytes)
+                                              const ControlSnapshot& inputs, const QString& portal, qint64 tableBytes,
+                                              const QByteArray& tableChecksum)
 {
-    auto journal = std::make_unique<RunJournal>(
-        openForWriting(folder + fileNameFor(tableFileName), QIODevice::Truncate | QIODevice::Unbuffered));
+    // Created only where nothing has its name: a file or a link placed there
+    // is never written through or truncated.
+    const QString path = folder + fileNameFor(tableFileName);
+    platform::Outcome<std::unique_ptr<QFile>> file = platform::createNewFile(path, QIODevice::Unbuffered);
+    if (!file)
+        throw platform::Failure(u"Не удалось создать журнал сбора "_s + path + u": "_s + file.error());
+    auto journal = std::make_unique<RunJournal>(std::move(file).value());
     QJsonObject record = inputsJson(inputs, InputsFormat::Journal);
     record.insert(u"r"_s, u"run"_s);
     record.insert(u"table"_s, tableFileName);
+    record.insert(u"portal"_s, journalPortal(portal));
     record.insert(u"bytes"_s, tableBytes);
+    if (!tableChecksum.isEmpty())
+        record.insert(u"sha256"_s, QString::fromLatin1(tableChecksum));
     journal->append(QJsonDocument(record).toJson(QJsonDocument::Compact));
     return journal;
 }
@@ -99,15 +111,14 @@ void RunJournal::recordSearched(int line, const QStringList& links)
                .toJson(QJsonDocument::Compact));
 }
 
-void RunJournal::recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes)
+void RunJournal::recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes,
+                            const QByteArray& tableChecksum)
 {
-    append(QJsonDocument(QJsonObject{{u"r"_s, u"plan"_s},
-                                     {u"line"_s, line},
-                                     {u"kind"_s, planKindName(kind)},
-                                     {u"link"_s, link},
-                                     {u"lines"_s, lines},
-                                     {u"bytes"_s, tableBytes}})
-               .toJson(QJsonDocument::Compact));
+    QJsonObject record{{u"r"_s, u"plan"_s}, {u"line"_s, line},   {u"kind"_s, planKindName(kind)},
+                       {u"link"_s, link},   {u"lines"_s, lines}, {u"bytes"_s, tableBytes}};
+    if (!tableChecksum.isEmpty())
+        record.insert(u"sha256"_s, QString::fromLatin1(tableChecksum));
+    append(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
 void RunJournal::recordKeyPhraseDone(int line)
@@ -137,12 +148,36 @@ void JournalState::addFinishedPlan(int line, PlanKind kind, const QString& link)
     m_finishedPlans.insert(planKey(line, kind, link));
 }
 
+QString journalPortal(const QString& portal)
+{
+    const QUrl url(portal);
+    if (!url.isValid())
+        return QString();
+    return url.adjusted(QUrl::RemoveUserInfo).toString();
+}
+
+platform::Outcome<> samePortal(const JournalState& state, const QString& portal)
+{
+    const QString given = journalPortal(portal);
+    if (state.portal.isEmpty() || state.portal == given)
+        return {};
+    return platform::failed(u"прерванный сбор шёл с порталом "_s + journalPortal(state.portal) +
+                            u", а сейчас задан портал "_s + given +
+                            u"; продолжать его можно только с тем же порталом (PLAN_HARVESTER_PORTAL)"_s);
+}
+
 platform::Outcome<JournalState> readJournal(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo::exists(path))
         return platform::failed(u"нет журнала сбора "_s + path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (info.isDir())
+        return platform::failed(u"журнал сбора "_s + path + u" — папка, а не файл"_s);
+    // A device or a FIFO could block the reading or never end.
+    if (!info.isFile())
+        return platform::failed(u"журнал сбора "_s + path + u" — не обычный файл (устройство или канал)"_s);
+    if (!file.open(QIODevice::ReadOnly))
         return platform::failed(u"не удалось прочитать журнал сбора "_s + path + u": "_s + file.errorString());
     if (file.size() > kMaxJournalBytes)
         return platform::failed(u"журнал сбора "_s + path + u" слишком велик"_s);
@@ -155,28 +190,17 @@ platform::Outcome<JournalState> readJournal(const QString& path)
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         QJsonParseError error{};
-        const QJsonObject record = QJsonDocument::fromJson(lines.at(i), &error).object();
-        const QString kind = record.value(u"r"_s).toString();
-        if (error.error != QJsonParseError::NoError || kind.isEmpty())
+        const QJsonDocument document = QJsonDocument::fromJson(lines.at(i), &error);
+        const QString kind = document.object().value(u"r"_s).toString();
+        if (error.error != QJsonParseError::NoError || !document.isObject() || kind.isEmpty())
             return platform::failed(u"журнал сбора "_s + path + u" повреждён в строке "_s + QString::number(i + 1));
         if (i == 0 && kind != u"run"_s)
             return platform::failed(u"журнал сбора "_s + path + u" не начинается с записи о сборе"_s);
-        const int line = record.value(u"line"_s).toInt();
-        if (kind == u"run"_s) {
-            state.tableFileName = record.value(u"table"_s).toString();
-            state.inputs = inputsFromJson(record, InputsFormat::Journal);
-        } else if (kind == u"plan"_s) {
-            const PlanKind planKind =
-                planKindNamed(record.value(u"kind"_s).toString()).value_or(PlanKind::PlanSchedule);
-            state.addFinishedPlan(line, planKind, record.value(u"link"_s).toString());
-            state.linesWritten += record.value(u"lines"_s).toInteger();
-        } else if (kind == u"keyDone"_s) {
-            state.finishedKeyPhrases.insert(line);
-        } else if (kind == u"end"_s) {
-            state.lastEnd = record.value(u"end"_s).toString();
+        const platform::Outcome<> applied = applyJournalRecord(document.object(), i == 0, state);
+        if (!applied) {
+            return platform::failed(u"журнал сбора "_s + path + u" повреждён в строке "_s + QString::number(i + 1) +
+                                    u": "_s + applied.error());
         }
-        if (record.contains(u"bytes"_s))
-            state.tableBytes = record.value(u"bytes"_s).toInteger();
     }
     if (state.tableFileName.isEmpty())
         return platform::failed(u"в журнале сбора "_s + path + u" нет записи о сборе"_s);

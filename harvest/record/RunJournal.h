@@ -2,6 +2,7 @@
 
 #include "harvest/seam/ControlSnapshot.h"
 #include "harvest/seam/PlanKind.h"
+#include "platform/FileLock.h"
 #include "platform/Outcome.h"
 
 #include <QFile>
@@ -21,11 +22,13 @@ namespace harvest {
 // on, so the journal never claims more than survives a crash or a power cut.
 //
 // Records, in the order a run writes them:
-//   run       the run's inputs and the table's size after its header
+//   run       the run's inputs, the portal's address and the table's size
+//             after its header
 //   resume    a continuation begins: the table was cut back to this size
 //   searched  a key phrase's search finished, with the plan links collected
-//   plan      a plan finished: its link and kind, the lines it wrote and the
-//             table's size after its last line
+//   plan      a plan finished: its link and kind, the lines it wrote, the
+//             table's size after its last line and the checksum of the
+//             table's bytes that it added
 //   keyDone   a key phrase finished (its plan walk too)
 //   end       the run ended: completed, failed, stopped or maintenance
 // Key phrases are named by their line in the key list (from 0), so that a
@@ -35,17 +38,23 @@ public:
     // The journal's file name for a table file name ("data12.csv" gives "data12.journal").
     static QString fileNameFor(const QString& tableFileName);
 
-    // Creates folder + fileNameFor(tableFileName), replacing a file of that
-    // name, and writes the run record. Raises platform::Failure (fatal), as
+    // Creates folder + fileNameFor(tableFileName), only where nothing has
+    // that name, and writes the run record. Raises platform::Failure (fatal), as
     // every record below does when it cannot be written.
+    // portal is the portal's base address; it is recorded without a user
+    // name or password (journalPortal).
     static std::unique_ptr<RunJournal> start(const QString& folder, const QString& tableFileName,
-                                             const ControlSnapshot& inputs, qint64 tableBytes);
+                                             const ControlSnapshot& inputs, const QString& portal, qint64 tableBytes,
+                                             const QByteArray& tableChecksum);
     // Opens an existing journal for a continuation: drops a torn last record,
     // then writes the resume record. Raises platform::Failure.
     static std::unique_ptr<RunJournal> resume(const QString& folder, const QString& tableFileName, qint64 tableBytes);
 
     void recordSearched(int line, const QStringList& links);
-    void recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes);
+    // tableChecksum (here and in start): the SHA-256 of the table's bytes
+    // since the size recorded before, as 64 lower-case hexadecimal digits.
+    void recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes,
+                    const QByteArray& tableChecksum);
     void recordKeyPhraseDone(int line);
     // end: "completed", "failed", "stopped" or "maintenance".
     void recordEnd(const QString& end);
@@ -62,14 +71,29 @@ private:
 struct JournalState {
     QString tableFileName;
     ControlSnapshot inputs;
+    // The portal's address the run harvested (journalPortal); empty in a
+    // journal written before the address was recorded: unknown.
+    QString portal;
     // The table's size after the last finished plan (or after the header).
     qint64 tableBytes = 0;
+    // The table as the journal knows it, in pieces: each ends at a size
+    // recorded (the header, then each finished plan) and has the SHA-256 (64
+    // hexadecimal digits) of its bytes, empty in a journal written before
+    // checksums were kept.
+    struct TableSegment {
+        qint64 end = 0;
+        QByteArray sha256;
+    };
+    QList<TableSegment> segments;
     // Position lines the finished plans wrote.
     qint64 linesWritten = 0;
     // Key phrases (lines of the key list) whose plan walk finished.
     QSet<int> finishedKeyPhrases;
     // The last end recorded; empty when the run never recorded one.
     QString lastEnd;
+    // The lock on the table that the continuation holds while it works
+    // (resumableRun takes it); shared by the copies of the state.
+    std::shared_ptr<platform::FileLock> tableLock;
 
     // Whether the plan walk of key-list line `line` finished link as kind.
     bool planFinished(int line, PlanKind kind, const QString& link) const;
@@ -79,6 +103,15 @@ struct JournalState {
 private:
     QSet<QString> m_finishedPlans;
 };
+
+// A portal address as the journal keeps it and messages show it: without a
+// user name or password.
+QString journalPortal(const QString& portal);
+
+// Whether a run against portal may continue the run that state describes:
+// a journal that names another portal is a failure naming both (without
+// secrets); one that names none is taken as it is.
+platform::Outcome<> samePortal(const JournalState& state, const QString& portal);
 
 // Reads the journal at path. A torn last record (the process died while
 // writing it) is ignored; a missing, unreadable or damaged journal, or one

@@ -1,10 +1,12 @@
 #include "harvest/record/RunReportFile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include "harvest/record/InputsJson.h"
+#include "platform/ExclusiveFile.h"
+#include "platform/FileSync.h"
 #include "platform/ShownAddress.h"
 
 using namespace Qt::StringLiterals;
@@ -195,12 +197,31 @@ QByteArray runReportJson(const RunReportHeader& header, const RunCounters& count
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-platform::Outcome<> writeRunReport(const QString& path, const QByteArray& json)
+platform::Outcome<QString> writeRunReport(const QString& folder, qint32 tick, const QByteArray& json)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit())
-        return platform::failed(file.errorString());
-    return {};
+    // A new file of its own first, removed again unless it becomes the report.
+    platform::Outcome<std::unique_ptr<QFile>> created = platform::createPartFile(folder, u".report-"_s);
+    if (!created)
+        return platform::failed(created.error());
+    QFile& part = *created.value();
+    const auto dropped = [&part](const QString& reason) {
+        part.close();
+        part.remove();
+        return platform::failed(reason.isEmpty() ? u"неизвестная ошибка записи"_s : reason);
+    };
+    const platform::Outcome<> written = platform::writeAll(part, json);
+    if (!written)
+        return dropped(written.error());
+    if (!platform::syncToDisk(part))
+        return dropped(part.errorString());
+    part.close();
+    const QString partPath = part.fileName();
+    const platform::Outcome<qint32> taken = platform::takeFreeTick(
+        tick, [&folder](qint32 t) { return folder + reportFileName(t); },
+        [&partPath](const QString& path) { return platform::renameWithoutReplacing(partPath, path); });
+    if (!taken)
+        return dropped(taken.error());
+    return reportFileName(taken.value());
 }
 
 }  // namespace harvest

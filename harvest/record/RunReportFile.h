@@ -37,7 +37,12 @@ QString reportFileName(qint32 tick);
 // report: it is never written.
 QByteArray runReportJson(const RunReportHeader& header, const RunCounters& counters, const RunReview& review);
 
-// Writes path, replacing any file of that name; a failure says why not.
-platform::Outcome<> writeRunReport(const QString& path, const QByteArray& json);
+// Writes the report into folder (which ends with a separator) as
+// reportFileName(tick), or of the first later tick whose name is free: into a
+// new temporary file there first, handed to the disk, then renamed, so that a
+// report under its name is always whole and no file of that name (or a link
+// placed there) is written through or replaced. Returns the file name; a
+// failure says why the report was not written, and leaves no file behind.
+platform::Outcome<QString> writeRunReport(const QString& folder, qint32 tick, const QByteArray& json);
 
 }  // namespace harvest

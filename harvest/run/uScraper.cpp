@@ -7,6 +7,7 @@
 #include "harvest/search/RegistrySearch.h"
 #include "markup/uLib.h"
 #include "output/WorkbookExport.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
 #include "platform/LogTimestamp.h"
 #include "platform/Tick.h"
@@ -201,9 +202,20 @@ void TScraper::finishCompletedRun()
 void TScraper::openTableAndJournal()
 {
     if (!m_continuation) {
-        m_table.OpenPositionsTable(m_settings.folder, logSink());
+        // The table's name is taken only with its journal's name free.
+        const QString folder = m_settings.folder;
+        m_table.OpenPositionsTable(m_settings.folder, logSink(), [&folder](const QString& tableFileName) {
+            return !platform::nameTaken(folder + RunJournal::fileNameFor(tableFileName));
+        });
+        // Held for the whole run: a continuation of this table waits for its end.
+        platform::Outcome<std::shared_ptr<platform::FileLock>> lock =
+            platform::FileLock::take(m_settings.folder + m_table.fileName());
+        if (!lock)
+            throw platform::Failure(u"Не удалось заблокировать таблицу: "_s + lock.error());
+        m_tableLock = std::move(lock).value();
         if (m_settings.keepJournal)
-            m_journal = RunJournal::start(m_settings.folder, m_table.fileName(), m_controls, m_table.size());
+            m_journal = RunJournal::start(m_settings.folder, m_table.fileName(), m_controls, m_settings.portalBase,
+                                          m_table.size(), m_table.takeWrittenChecksum());
         return;
     }
     // A continuation: the table is cut back to its last finished plan.
@@ -264,7 +276,7 @@ void TScraper::walkPlan(int keyLine, PlanKind kind, const QString& link, const Q
     // journal says so.
     if (m_journal) {
         m_table.syncToDisk();
-        m_journal->recordPlan(keyLine, kind, link, m_planLines, m_table.size());
+        m_journal->recordPlan(keyLine, kind, link, m_planLines, m_table.size(), m_table.takeWrittenChecksum());
     }
 }
 
@@ -281,6 +293,10 @@ void TScraper::cleanup(End& end)
             end = End::Failed;
     }
     recordEnd(end);
+    // The table is free for a continuation once its journal has its end.
+    m_tableLock.reset();
+    if (m_continuation)
+        m_continuation->releaseTableLock();
     concludeRun(end);
     m_connections = localhttp ? localhttp->connectionsMade() : 0;
     localhttp.reset();
@@ -356,7 +372,7 @@ void TScraper::ToggleBusy()
 {
     if (CursorHourGlass) {
         const QString first = logLine(u"Начинаем работу."_s);
-        m_logFile.start(m_settings.folder + logFileName(platform::signedTickCount()), {first});
+        m_logFile.start(m_settings.folder, platform::signedTickCount(), {first});
         m_frontEnd.invoke([this, &first] {
             m_frontEnd.clearLog();
             m_frontEnd.addLogLine(first);
@@ -367,11 +383,14 @@ void TScraper::ToggleBusy()
     // The log as shown may hold lines of the front end's own (pause, stop).
     std::optional<QStringList> shown;
     m_frontEnd.invoke([this, &shown] { shown = m_frontEnd.logLines(); });
-    // Saved under the tick of this moment; the last line names the file, and
-    // says so only when the file holds the whole log.
-    const QString name = logFileName(platform::signedTickCount());
-    const QString saved = logLine(u"Работа завершена, лог записан в "_s + name);
-    const platform::Outcome<> finished = m_logFile.finish(m_settings.folder + name, shown, saved);
+    // Saved under the tick of this moment (or the next free one); the last
+    // line names the file, and says so only when the file holds the whole log.
+    QString saved;
+    const platform::Outcome<> finished =
+        m_logFile.finish(m_settings.folder, platform::signedTickCount(), shown, [&saved](const QString& name) {
+            saved = logLine(u"Работа завершена, лог записан в "_s + name);
+            return saved;
+        });
     m_logSaved = finished.ok();
     const QString last = finished ? saved
                                   : logLine(u"Работа завершена, лог не записан: не удалось записать файл "_s +

@@ -182,9 +182,10 @@ private:
     bool PositionsWritten = false;
     output::PositionsTable m_table;
     std::unique_ptr<RunJournal> m_journal;
-    RunLogFile m_logFile;     // written as the run goes
-    bool m_logSaved = false;  // set by the last ToggleBusy
-    int m_planLines = 0;      // lines the plan being walked has written
+    std::shared_ptr<platform::FileLock> m_tableLock;  // a new run's lock on its table
+    RunLogFile m_logFile;                             // written as the run goes
+    bool m_logSaved = false;                          // set by the last ToggleBusy
+    int m_planLines = 0;                              // lines the plan being walked has written
     RunCounters m_counters;
     QDateTime m_started;
     long m_connections = 0;  // read from the client before it is released

@@ -205,3 +205,48 @@ TEST(CliLogNotSaved, CompletedRunWhoseLogCannotBeWrittenExitsWithOne)
 }
 
 }  // namespace
+
+namespace {
+
+// A file-size limit (a disk that takes no bigger file) does not kill the
+// process: the table's write fails with the system's reason, the run ends as
+// failed through its cleanup, and its report and its whole log are written.
+TEST(CliFileSizeLimit, TableCutByTheLimitEndsTheRunWithItsReasonReportAndLog)
+{
+    testsupport::DemoPortal portal;
+    testsupport::TempFolder work;
+    testsupport::TempFolder out;
+    portal.installClientCertificate(work.path());
+    CliRunner cli(work.path(), portal.baseUrl());
+    cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, portal.caFile());
+    cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(portal.passphrase()));
+    // The customer with the 7000-position plan-schedule: its table passes
+    // 256 KB long before its log does.
+    constexpr qint64 kLimit = 256 * 1024;
+    cli.limitFileSize(kLimit);
+    EXPECT_EQ(cli.run({u"--dir"_s, out.path(), u"--no-workbook"_s, u"7536000100"_s}), 1)
+        << cli.out().toStdString() << cli.err().toStdString();
+    EXPECT_TRUE(cli.exitedNormally());
+
+    const QStringList tables = testsupport::filesIn(out.path(), u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    const QString shown = cli.out();
+    const QStringList errors = MessagesAfter(shown, u"Ошибка: "_s);
+    ASSERT_EQ(errors.size(), 1) << shown.toStdString();
+    EXPECT_EQ(errors.first(), u"ERROR_Не удалось записать в файл "_s + out.file(tables.first()) + u": "_s +
+                                  QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(testsupport::readFile(out.file(tables.first())).size(), kLimit);
+    // The report, announced and whole; the log, announced and ending with that line.
+    const QStringList reports = testsupport::filesIn(out.path(), u"report-*.json"_s);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(MessagesAfter(shown, u"Отчет о сборе записан в "_s), reports);
+    EXPECT_TRUE(testsupport::readFile(out.file(reports.first())).contains("\"end\": \"failed\""));
+    const QStringList saved = MessagesAfter(shown, u"Работа завершена, лог записан в "_s);
+    ASSERT_EQ(saved.size(), 1) << shown.toStdString();
+    EXPECT_EQ(testsupport::filesIn(out.path(), u"log-*.txt"_s), saved);
+    const QString logText = platform::fromSystemCodePage(testsupport::readFile(out.file(saved.first())));
+    EXPECT_TRUE(logText.endsWith(u"Работа завершена, лог записан в "_s + saved.first() + u"\r\n"_s));
+    EXPECT_TRUE(cli.err().contains(u"plan-harvester-cli: failed"_s)) << cli.err().toStdString();
+}
+
+}  // namespace

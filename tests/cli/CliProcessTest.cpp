@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -177,15 +179,87 @@ TEST_F(CliStop, CtrlCStopsTheRunThroughItsCleanup)
     EXPECT_TRUE(testsupport::filesIn(Work(u"out"_s), u"*.xlsx"_s).isEmpty());
 }
 
-TEST_F(CliStop, SigtermStopsLikeCtrlC)
+// SIGTERM, and SIGHUP (the terminal closed), stop as Ctrl+C does: the run ends
+// through its cleanup, with its summary, report and log.
+TEST_F(CliStop, SigtermAndSighupStopLikeCtrlC)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QDir(Work(u"out"_s)).removeRecursively();
+        CliRunner cli = Runner();
+        StartHeldRun(cli);
+        cli.signal(signal);
+        ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
+        ASSERT_TRUE(cli.finish());
+        EXPECT_TRUE(cli.exitedNormally());
+        EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
+        EXPECT_EQ(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
+        const QStringList reports = testsupport::filesIn(Work(u"out"_s), u"report-*.json"_s);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(testsupport::readFile(Out(reports.first())).contains("\"end\": \"stopped\""));
+        EXPECT_TRUE(cli.err().endsWith(u"plan-harvester-cli: stopped: 0 lines, no warnings; report "_s +
+                                       QDir::toNativeSeparators(Out(reports.first())) + u"\n"_s))
+            << cli.err().toStdString();
+    }
+}
+
+// A run holds its table for its whole life: --resume of it while it still
+// works is refused (exit 2, the reason named) and changes nothing; the run
+// itself goes on and is stopped as usual.
+TEST_F(CliStop, ResumeWhileTheRunStillWorksIsRefused)
 {
     CliRunner cli = Runner();
     StartHeldRun(cli);
-    cli.signal(SIGTERM);
-    ASSERT_TRUE(cli.waitForOutput(kStopping)) << cli.out().toStdString();
+    const QStringList tables = testsupport::filesIn(Work(u"out"_s), u"data*.csv"_s);
+    ASSERT_EQ(tables.size(), 1);
+    const QString table = Out(tables.first());
+    const QString journal = table.chopped(4) + u".journal"_s;
+    const QByteArray tableBefore = testsupport::readFile(table);
+    const QByteArray journalBefore = testsupport::readFile(journal);
+    ASSERT_FALSE(journalBefore.isEmpty());
+
+    CliRunner second = Runner();
+    EXPECT_EQ(second.run({u"--resume"_s, table}), 2);
+    EXPECT_EQ(second.err(), u"plan-harvester-cli: прерванный сбор не продолжить: файл "_s + table +
+                                u" занят другим сбором, который ещё идёт\n"_s);
+    EXPECT_EQ(testsupport::readFile(table), tableBefore);
+    EXPECT_EQ(testsupport::readFile(journal), journalBefore);
+    EXPECT_EQ(testsupport::filesIn(Work(u"out"_s), u"data*"_s).size(), 2);
+
+    EXPECT_TRUE(cli.running());
+    cli.signal(SIGINT);
     ASSERT_TRUE(cli.finish());
     EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
-    EXPECT_EQ(MessagesAfter(cli.out(), kSavedLog).size(), 1) << cli.out().toStdString();
+}
+
+// Runs started at once in one folder take names of their own: each has its
+// table, journal, log and report.
+TEST_F(CliStop, RunsStartedAtOnceTakeTheirOwnNames)
+{
+    constexpr int kRuns = 4;
+    std::vector<CliRunner> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back(Runner());
+    for (CliRunner& cli : runs)
+        ASSERT_TRUE(cli.start({u"--dir"_s, Work(u"out"_s), u"--no-open"_s, kDemoKey}));
+    for (CliRunner& cli : runs)
+        ASSERT_TRUE(cli.waitForOutput(kLoading)) << cli.out().toStdString() << cli.err().toStdString();
+    for (CliRunner& cli : runs)
+        cli.signal(SIGTERM);
+    QSet<QString> tablesNamed;
+    for (CliRunner& cli : runs) {
+        ASSERT_TRUE(cli.finish());
+        EXPECT_EQ(cli.exitCode(), 130) << cli.err().toStdString();
+        const QStringList named = MessagesAfter(cli.out(), u"Данные будут записываться в файл "_s);
+        ASSERT_EQ(named.size(), 1);
+        tablesNamed.insert(named.first());
+    }
+    EXPECT_EQ(tablesNamed.size(), kRuns);
+    for (const QString& pattern : {u"data*.csv"_s, u"data*.journal"_s, u"log-*.txt"_s, u"report-*.json"_s})
+        EXPECT_EQ(testsupport::filesIn(Work(u"out"_s), pattern).size(), kRuns) << pattern.toStdString();
+    // Each table holds its header alone, each journal its run's records.
+    for (const QString& table : testsupport::filesIn(Work(u"out"_s), u"data*.csv"_s))
+        EXPECT_EQ(testsupport::readFile(Out(table)).count('\n'), 1);
 }
 
 TEST_F(CliStop, SecondCtrlCEndsAtOnce)

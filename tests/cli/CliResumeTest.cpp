@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 
+#include "platform/FileLock.h"
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <cctype>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -280,7 +282,9 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
     const QString table = tableIn(interrupted.path());
     const QString journal = table.chopped(4) + u".journal"_s;
     const QByteArray journalBytes = testsupport::readFile(journal);
+    const QByteArray tableBytes = testsupport::readFile(table);
 
+    std::shared_ptr<platform::FileLock> lock;
     struct Refusal {
         const char* name;
         std::function<void()> prepare;  // changes the folder before the attempt
@@ -313,6 +317,67 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
          [] {},
          {u"--resume"_s, table, u"--dir"_s, completed.path()},
          u"--dir не задаётся вместе с --resume"_s},
+        {"JournalIsAFolder",
+         [&] {
+             QFile::remove(journal);
+             QDir().mkdir(journal);
+         },
+         {u"--resume"_s, table},
+         u"журнал сбора "_s + journal + u" — папка, а не файл"_s},
+        {"JournalIsADevice",
+         [&] {
+             QDir().rmdir(journal);
+             QFile::link(u"/dev/null"_s, journal);
+         },
+         {u"--resume"_s, table},
+         u"журнал сбора "_s + journal + u" — не обычный файл (устройство или канал)"_s},
+        // The journal's last size cut to nothing: the record is refused, the
+        // table is not cut below its header.
+        {"LastSizeZero",
+         [&] {
+             QFile::remove(journal);
+             QByteArray zero = journalBytes;
+             const qsizetype at = zero.lastIndexOf("\"bytes\":") + 8;
+             qsizetype end = at;
+             while (end < zero.size() && std::isdigit(static_cast<unsigned char>(zero.at(end))))
+                 ++end;
+             zero.replace(at, end - at, "0");
+             testsupport::writeFile(journal, zero);
+         },
+         {u"--resume"_s, table},
+         u"повреждён в строке "_s},
+        {"LastSizeAText",
+         [&] {
+             QByteArray text = journalBytes;
+             const qsizetype at = text.lastIndexOf("\"bytes\":") + 8;
+             text.insert(at, '"');
+             text.insert(text.indexOf(',', at), '"');
+             testsupport::writeFile(journal, text);
+         },
+         {u"--resume"_s, table},
+         u"поле \"bytes\" не число"_s},
+        // Another, bigger table under the table's name: the completed run's,
+        // with one value of its first line changed.
+        {"TableSwappedForABiggerOne",
+         [&] {
+             testsupport::writeFile(journal, journalBytes);
+             QByteArray other = testsupport::readFile(tableIn(completed.path()));
+             const qsizetype value = other.indexOf("\";\"", other.indexOf('\n')) + 3;
+             other[value] = other.at(value) == 'x' ? 'y' : 'x';
+             testsupport::writeFile(table, other);
+         },
+         {u"--resume"_s, table},
+         u"не та, что записана в журнале сбора"_s},
+        // Another run that still works on the table holds its lock.
+        {"TableOfARunningRun",
+         [&] {
+             QFile::remove(journal);
+             testsupport::writeFile(journal, journalBytes);
+             testsupport::writeFile(table, tableBytes);
+             lock = platform::FileLock::take(table).value();
+         },
+         {u"--resume"_s, table},
+         u"прерванный сбор не продолжить: файл "_s + table + u" занят другим сбором, который ещё идёт"_s},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
@@ -326,6 +391,18 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
         EXPECT_EQ(folderState(interrupted.path()), before);
         EXPECT_EQ(folderState(completed.path()), completedBefore);
         EXPECT_EQ(m_portal->requests().size(), requestsBefore);
+    }
+    lock.reset();
+    {
+        // Another portal than the journal's: refused, naming both, nothing changed.
+        SCOPED_TRACE("OtherPortal");
+        const auto before = folderState(interrupted.path());
+        CliRunner other(m_work.path(), u"https://127.0.0.1:9"_s);
+        EXPECT_EQ(other.run({u"--resume"_s, table}), 2);
+        EXPECT_TRUE(other.err().contains(u"прерванный сбор не продолжить: прерванный сбор шёл с порталом "_s +
+                                         m_portal->baseUrl() + u", а сейчас задан портал https://127.0.0.1:9;"_s))
+            << other.err().toStdString();
+        EXPECT_EQ(folderState(interrupted.path()), before);
     }
     // The same options as the journal's are no contradiction, and --interval may differ.
     CliRunner same = runner();

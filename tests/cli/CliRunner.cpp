@@ -56,8 +56,9 @@ void CliRunner::setChildSetUp()
         if (brokenOutput >= 0)
             ::dup2(brokenOutput, STDOUT_FILENO);
         if (fileSizeLimit > 0) {
-            // A write past the limit then fails (EFBIG) instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ as a shell gives it: the program itself must see to it
+            // that a write past the limit fails (EFBIG) instead of ending it.
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }

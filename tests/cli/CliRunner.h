@@ -38,7 +38,9 @@ public:
     // write raises SIGPIPE (or fails, when that is ignored). Before start().
     void breakOutput();
     // Limits the size of every file the process writes to bytes (a full
-    // disk for the table): a write beyond it fails. Before start().
+    // disk for the table), with SIGXFSZ at its default (ending the process)
+    // as a shell leaves it: the program must ignore it itself so that a write
+    // beyond the limit fails. Before start().
     void limitFileSize(qint64 bytes);
     // Sends a signal to the running process.
     void signal(int number);

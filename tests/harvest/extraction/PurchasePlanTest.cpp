@@ -2,12 +2,16 @@
 
 #include "harvest/extraction/PurchasePlan.h"
 #include "harvest/seam/RunEvents.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +70,33 @@ TEST_F(PurchasePlanTest, SavesThePrintFormAsReceivedUnderTheRegistryNumber)
     QFile copy(m_folder + u"2210001.html"_s);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), FixtureBytes(u"purchase/printform.html"_s));
+}
+
+// A copy that the disk does not take (a file size limit, as a full disk) is
+// said in the log with the system's reason; it is no request, so the print
+// form is not asked for again, and the positions the portal sent are written.
+TEST_F(PurchasePlanTest, CopyTheDiskDoesNotTakeIsLoggedAndThePositionsAreKept)
+{
+    // The print form, made bigger than the limit; the table stays far below it.
+    constexpr qint64 kLimit = 48 * 1024;
+    const QByteArray printForm = FixtureBytes(u"purchase/printform.html"_s) + "<!--" + QByteArray(kLimit, 'p') + "-->";
+    run().serve(kPrintForm, printForm);
+    {
+        const testsupport::FileSizeLimit limit(kLimit);
+        if (!limit.active())
+            GTEST_SKIP() << "no file size limit on this system";
+        harvest::ExtractPurchasePlan(run(), kLink, kKeyPhrase);
+    }
+
+    EXPECT_EQ(run().tableBytes(), TableFileWith({kLine1, kLine2, kLine3, kLine4, kLine5}));
+    EXPECT_EQ(run().requests(), QStringList({u"paced "_s + kLink, u"paced "_s + kPrintForm, u"paced "_s + kCustomer,
+                                             u"plain "_s + kCard}));
+    EXPECT_EQ(run().log(), QStringList({u"Загружаем "_s + kLink, u"Загружаем "_s + kPrintForm,
+                                        u"Не удалось сохранить печатную форму в файл "_s + m_folder +
+                                            u"2210001.html: "_s + QString::fromLocal8Bit(std::strerror(EFBIG)),
+                                        u"Загружаем "_s + kCustomer}));
+    // Neither the copy nor a part of it is left.
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"data1.csv"_s});
 }
 
 // Cells of the print form that hold double quotes, one of them the field

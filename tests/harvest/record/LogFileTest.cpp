@@ -1,6 +1,7 @@
 #include "harvest/record/LogFile.h"
 
 #include "platform/SystemCodePage.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,12 @@ TEST(LogFileTest, TextIsInTheSystemCodePageWithoutByteOrderMark)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
+// The last line as the run makes it: it names the file saved.
+QString lastLine(const QString& fileName)
+{
+    return u"last in "_s + fileName;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -59,7 +66,7 @@ TEST(RunLogFileTest, EveryLineIsInTheFileAtOnce)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"log-1.txt"_s);
     harvest::RunLogFile log;
-    log.start(path, {u"start"_s});
+    log.start(dir.path() + u'/', 1, {u"start"_s});
     EXPECT_EQ(fileBytes(path), QByteArray("start\r\n"));
     log.append(u"one"_s);
     EXPECT_EQ(fileBytes(path), QByteArray("start\r\none\r\n"));
@@ -89,14 +96,14 @@ TEST_P(RunLogFileFinishTest, FinalContentIsTheLogAsShownAndItsLastLine)
     const QString first = dir.filePath(u"log-1.txt"_s);
     const QString saved = dir.filePath(u"log-2.txt"_s);
     harvest::RunLogFile log;
-    log.start(first, {u"start"_s});
+    log.start(dir.path() + u'/', 1, {u"start"_s});
     for (const QString& line : GetParam().appended)
         log.append(line);
-    const platform::Outcome<> done = log.finish(saved, GetParam().shown, u"last"_s);
+    const platform::Outcome<> done = log.finish(dir.path() + u'/', 2, GetParam().shown, lastLine);
     ASSERT_TRUE(done.ok()) << done.error().toStdString();
     EXPECT_EQ(log.path(), saved);
     EXPECT_FALSE(QFileInfo::exists(first));
-    EXPECT_EQ(fileBytes(saved), harvest::logFileBytes(GetParam().shown + QStringList{u"last"_s}));
+    EXPECT_EQ(fileBytes(saved), harvest::logFileBytes(GetParam().shown + QStringList{u"last in log-2.txt"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,60 +123,90 @@ TEST(RunLogFileTest, WithoutAShownLogTheFileKeepsTheRunsLines)
     const QString first = dir.filePath(u"log-1.txt"_s);
     const QString saved = dir.filePath(u"log-2.txt"_s);
     harvest::RunLogFile log;
-    log.start(first, {u"start"_s});
+    log.start(dir.path() + u'/', 1, {u"start"_s});
     log.append(u"one"_s);
-    const platform::Outcome<> done = log.finish(saved, std::nullopt, u"last"_s);
+    const platform::Outcome<> done = log.finish(dir.path() + u'/', 2, std::nullopt, lastLine);
     ASSERT_TRUE(done.ok()) << done.error().toStdString();
-    EXPECT_EQ(fileBytes(saved), QByteArray("start\r\none\r\nlast\r\n"));
+    EXPECT_EQ(fileBytes(saved), QByteArray("start\r\none\r\nlast in log-2.txt\r\n"));
     EXPECT_FALSE(QFileInfo::exists(first));
 }
 
-TEST(RunLogFileTest, StartReplacesAnExistingFileAndFinishReplacesTheSavedName)
+// Names that are taken (another run's log, a file or a link placed there)
+// are never written through, truncated or replaced: the log takes the next
+// free tick, at its start and when it is saved, and its last line names the
+// name it got.
+TEST(RunLogFileTest, TakenNamesAreLeftAsTheyAreAndTheNextTickIsTaken)
 {
     QTemporaryDir dir;
-    const QString first = dir.filePath(u"log-1.txt"_s);
-    const QString saved = dir.filePath(u"log-2.txt"_s);
-    for (const QString& path : {first, saved}) {
-        QFile old(path);
+    const QString folder = dir.path() + u'/';
+    const QString target = folder + u"target.txt"_s;
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        QFile old(folder + u"log-1.txt"_s);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("a much longer old content that must disappear");
+        old.write("another run's log");
     }
+    ASSERT_TRUE(QFile::link(target, folder + u"log-2.txt"_s));
+    ASSERT_TRUE(QFile::link(folder + u"missing.txt"_s, folder + u"log-5.txt"_s));
     harvest::RunLogFile log;
-    log.start(first, {u"x"_s});
-    ASSERT_TRUE(log.finish(saved, QStringList{u"x"_s}, u"y"_s).ok());
-    EXPECT_EQ(fileBytes(saved), QByteArray("x\r\ny\r\n"));
-    EXPECT_FALSE(QFileInfo::exists(first));
+    log.start(folder, 1, {u"x"_s});
+    EXPECT_EQ(log.path(), folder + u"log-3.txt"_s);
+    ASSERT_TRUE(log.finish(folder, 5, QStringList{u"x"_s}, lastLine).ok());
+    EXPECT_EQ(log.path(), folder + u"log-6.txt"_s);
+    EXPECT_EQ(fileBytes(folder + u"log-6.txt"_s), QByteArray("x\r\nlast in log-6.txt\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"log-3.txt"_s));
+    EXPECT_EQ(fileBytes(folder + u"log-1.txt"_s), QByteArray("another run's log"));
+    EXPECT_EQ(fileBytes(target), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(folder + u"log-2.txt"_s).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + u"log-5.txt"_s).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + u"missing.txt"_s));
+}
+
+// Saved under the tick it was started with: the file keeps its name.
+TEST(RunLogFileTest, SameTickAtTheEndKeepsTheName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    harvest::RunLogFile log;
+    log.start(folder, 4, {u"x"_s});
+    ASSERT_TRUE(log.finish(folder, 4, QStringList{u"x"_s}, lastLine).ok());
+    EXPECT_EQ(fileBytes(folder + u"log-4.txt"_s), QByteArray("x\r\nlast in log-4.txt\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"log-4.txt"_s});
 }
 
 TEST(RunLogFileTest, FolderThatCannotHoldTheFileIsNotSaved)
 {
     QTemporaryDir dir;
     harvest::RunLogFile log;
-    log.start(dir.filePath(u"no/such/log-1.txt"_s), {u"x"_s});
+    log.start(dir.filePath(u"no/such/"_s), 1, {u"x"_s});
     log.append(u"y"_s);
-    const platform::Outcome<> done =
-        log.finish(dir.filePath(u"no/such/log-2.txt"_s), QStringList{u"x"_s, u"y"_s}, u"z"_s);
+    const platform::Outcome<> done = log.finish(dir.filePath(u"no/such/"_s), 2, QStringList{u"x"_s, u"y"_s}, lastLine);
     EXPECT_FALSE(done.ok());
     EXPECT_FALSE(done.error().isEmpty());
 }
 
-// A full disk: the writes fail with the system's own reason, the log is not
-// saved, and the file is not renamed.
+// A full disk (a file size limit): the writes fail with the system's own
+// reason, the log is not saved, and the file is not renamed.
 TEST(RunLogFileTest, FullDiskIsNotSavedAndSaysTheSystemsReason)
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        GTEST_SKIP() << "no /dev/full on this system";
     QTemporaryDir dir;
-    const QString first = dir.filePath(u"log-1.txt"_s);
-    ASSERT_TRUE(QFile::link(u"/dev/full"_s, first));
+    const QString folder = dir.path() + u'/';
     harvest::RunLogFile log;
-    log.start(first, {u"start"_s});
-    log.append(u"one"_s);
-    const platform::Outcome<> done =
-        log.finish(dir.filePath(u"log-2.txt"_s), QStringList{u"start"_s, u"one"_s}, u"last"_s);
+    platform::Outcome<> done;
+    {
+        const testsupport::FileSizeLimit limit(8);
+        if (!limit.active())
+            GTEST_SKIP() << "no file size limit on this system";
+        log.start(folder, 1, {u"start"_s});
+        log.append(u"one"_s);
+        done = log.finish(folder, 2, QStringList{u"start"_s, u"one"_s}, lastLine);
+    }
     EXPECT_FALSE(done.ok());
-    EXPECT_EQ(done.error(), QString::fromLocal8Bit(std::strerror(ENOSPC)));  // "No space left on device"
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"log-2.txt"_s)));
+    EXPECT_EQ(done.error(), QString::fromLocal8Bit(std::strerror(EFBIG)));  // "File too large"
+    EXPECT_FALSE(QFileInfo::exists(folder + u"log-2.txt"_s));
+    EXPECT_EQ(fileBytes(folder + u"log-1.txt"_s), QByteArray("start\r\no"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "harvest/record/RunJournal.h"
 
 #include "harvest/record/Continuation.h"
+#include "output/PositionsTable.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/TempFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 
@@ -17,6 +19,9 @@ using harvest::RunJournal;
 namespace {
 
 const QString kLinkA = u"https://p.test/epz/orderplan/purchase-plan/card/common-info.html?guid=A&regNumber=1"_s;
+const QString kPortal = u"https://p.test"_s;
+// A table that holds its header only.
+const qint64 kHeader = output::tableHeaderBytes();
 const QString kLinkB = u"https://p.test/epz/orderplan/pg2020/general-info.html?plan-number=2"_s;
 
 harvest::ControlSnapshot inputs()
@@ -37,13 +42,13 @@ harvest::ControlSnapshot inputs()
 // one plan of key phrase 2, then stopped.
 void writeInterruptedRun(const QString& folder, const QString& table)
 {
-    const auto journal = RunJournal::start(folder, table, inputs(), 300);
+    const auto journal = RunJournal::start(folder, table, inputs(), kPortal, kHeader, {});
     journal->recordSearched(0, {kLinkA, kLinkB});
-    journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 3, 900);
-    journal->recordPlan(0, harvest::PlanKind::PlanSchedule, kLinkB, 0, 900);
+    journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 3, kHeader + 600, {});
+    journal->recordPlan(0, harvest::PlanKind::PlanSchedule, kLinkB, 0, kHeader + 600, {});
     journal->recordKeyPhraseDone(0);
     journal->recordSearched(2, {kLinkB});
-    journal->recordPlan(2, harvest::PlanKind::PlanSchedule, kLinkB, 4, 1500);
+    journal->recordPlan(2, harvest::PlanKind::PlanSchedule, kLinkB, 4, kHeader + 1200, {});
     journal->recordEnd(u"stopped"_s);
 }
 
@@ -57,7 +62,7 @@ TEST(RunJournalTest, ReadsBackWhatTheRunRecorded)
     ASSERT_TRUE(state.ok()) << state.error().toStdString();
     EXPECT_EQ(state.value().tableFileName, u"data7.csv"_s);
     EXPECT_EQ(state.value().inputs, inputs());
-    EXPECT_EQ(state.value().tableBytes, 1500);
+    EXPECT_EQ(state.value().tableBytes, kHeader + 1200);
     EXPECT_EQ(state.value().linesWritten, 7);
     EXPECT_EQ(state.value().finishedKeyPhrases, QSet<int>{0});
     EXPECT_EQ(state.value().lastEnd, u"stopped"_s);
@@ -75,8 +80,8 @@ TEST(RunJournalTest, TornLastRecordIsIgnoredAndDroppedBeforeTheContinuation)
     testsupport::TempFolder folder;
     const QString path = folder.file(u"data7.journal"_s);
     {
-        const auto journal = RunJournal::start(folder.path(), u"data7.csv"_s, inputs(), 300);
-        journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 3, 900);
+        const auto journal = RunJournal::start(folder.path(), u"data7.csv"_s, inputs(), kPortal, kHeader, {});
+        journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 3, kHeader + 600, {});
     }
     // The process died in the middle of the next record.
     QByteArray bytes = testsupport::readFile(path);
@@ -85,10 +90,10 @@ TEST(RunJournalTest, TornLastRecordIsIgnoredAndDroppedBeforeTheContinuation)
 
     platform::Outcome<harvest::JournalState> state = harvest::readJournal(path);
     ASSERT_TRUE(state.ok()) << state.error().toStdString();
-    EXPECT_EQ(state.value().tableBytes, 900);
+    EXPECT_EQ(state.value().tableBytes, kHeader + 600);
 
     // The continuation writes its records on whole lines.
-    RunJournal::resume(folder.path(), u"data7.csv"_s, 900)->recordKeyPhraseDone(0);
+    RunJournal::resume(folder.path(), u"data7.csv"_s, kHeader + 600)->recordKeyPhraseDone(0);
     state = harvest::readJournal(path);
     ASSERT_TRUE(state.ok()) << state.error().toStdString();
     EXPECT_EQ(state.value().finishedKeyPhrases, QSet<int>{0});
@@ -128,25 +133,25 @@ TEST(RunJournalTest, ResumableRunChecksTheJournalAgainstTheTable)
 {
     testsupport::TempFolder folder;
     writeInterruptedRun(folder.path(), u"data7.csv"_s);
-    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(1600, 'x')));
+    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(kHeader + 1300, 'x')));
     ASSERT_TRUE(harvest::resumableRun(folder.file(u"data7.csv"_s)).ok());
 
     // The table lost what the journal says it holds.
-    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(1400, 'x')));
+    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(kHeader + 1100, 'x')));
     platform::Outcome<harvest::JournalState> state = harvest::resumableRun(folder.file(u"data7.csv"_s));
     ASSERT_FALSE(state.ok());
     EXPECT_TRUE(state.error().contains(u"меньше данных"_s)) << state.error().toStdString();
 
     // A journal of another table.
     ASSERT_TRUE(QFile::copy(folder.file(u"data7.journal"_s), folder.file(u"data8.journal"_s)));
-    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data8.csv"_s), QByteArray(1600, 'x')));
+    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data8.csv"_s), QByteArray(kHeader + 1300, 'x')));
     state = harvest::resumableRun(folder.file(u"data8.csv"_s));
     ASSERT_FALSE(state.ok());
     EXPECT_TRUE(state.error().contains(u"относится к таблице data7.csv"_s)) << state.error().toStdString();
 
     // A completed run.
-    RunJournal::start(folder.path(), u"data9.csv"_s, inputs(), 300)->recordEnd(u"completed"_s);
-    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data9.csv"_s), QByteArray(300, 'x')));
+    RunJournal::start(folder.path(), u"data9.csv"_s, inputs(), kPortal, kHeader, {})->recordEnd(u"completed"_s);
+    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data9.csv"_s), QByteArray(kHeader, 'x')));
     state = harvest::resumableRun(folder.file(u"data9.csv"_s));
     ASSERT_FALSE(state.ok());
     EXPECT_TRUE(state.error().contains(u"уже завершён"_s)) << state.error().toStdString();
@@ -163,8 +168,8 @@ TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
     const auto unfinished = [&](const QString& table, const QStringList& keys, qint64 secondsAgo) {
         harvest::ControlSnapshot c = inputs();
         c.keyLines = keys;
-        RunJournal::start(folder.path(), table, c, 300)->recordEnd(u"stopped"_s);
-        EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(300, 'x')));
+        RunJournal::start(folder.path(), table, c, kPortal, kHeader, {})->recordEnd(u"stopped"_s);
+        EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(kHeader, 'x')));
         QFile journal(folder.file(RunJournal::fileNameFor(table)));
         EXPECT_TRUE(journal.open(QIODevice::ReadWrite));
         EXPECT_TRUE(
@@ -177,17 +182,185 @@ TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
         // The newest journal of A belongs to a completed run.
         harvest::ControlSnapshot c = inputs();
         c.keyLines = {u"A"_s};
-        RunJournal::start(folder.path(), u"data4.csv"_s, c, 300)->recordEnd(u"completed"_s);
-        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data4.csv"_s), QByteArray(300, 'x')));
+        RunJournal::start(folder.path(), u"data4.csv"_s, c, kPortal, kHeader, {})->recordEnd(u"completed"_s);
+        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data4.csv"_s), QByteArray(kHeader, 'x')));
     }
 
-    const std::optional<harvest::UnfinishedRun> a = harvest::unfinishedRunIn(folder.path(), {u"A"_s});
+    const std::optional<harvest::UnfinishedRun> a = harvest::unfinishedRunIn(folder.path(), {u"A"_s}, kPortal);
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->tablePath, folder.file(u"data2.csv"_s));
-    const std::optional<harvest::UnfinishedRun> b = harvest::unfinishedRunIn(folder.path(), {u"B"_s});
+    const std::optional<harvest::UnfinishedRun> b = harvest::unfinishedRunIn(folder.path(), {u"B"_s}, kPortal);
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->tablePath, folder.file(u"data3.csv"_s));
-    EXPECT_FALSE(harvest::unfinishedRunIn(folder.path(), {u"A"_s, u"B"_s}).has_value());
+    EXPECT_FALSE(harvest::unfinishedRunIn(folder.path(), {u"A"_s, u"B"_s}, kPortal).has_value());
+}
+
+// The journal keeps the portal's address without a user name or password;
+// a continuation against another portal is refused naming both, and a journal
+// written before the address was kept is taken as it is.
+TEST(RunJournalTest, PortalIsRecordedWithoutSecretsAndAContradictionIsRefused)
+{
+    testsupport::TempFolder folder;
+    RunJournal::start(folder.path(), u"data1.csv"_s, inputs(), u"https://user:secret@p.test:8443"_s, kHeader, {})
+        ->recordEnd(u"stopped"_s);
+    const QByteArray bytes = testsupport::readFile(folder.file(u"data1.journal"_s));
+    EXPECT_FALSE(bytes.contains("secret"));
+    EXPECT_FALSE(bytes.contains("user"));
+    const platform::Outcome<harvest::JournalState> state = harvest::readJournal(folder.file(u"data1.journal"_s));
+    ASSERT_TRUE(state.ok()) << state.error().toStdString();
+    EXPECT_EQ(state.value().portal, u"https://p.test:8443"_s);
+
+    harvest::JournalState old = state.value();
+    old.portal.clear();
+    const struct {
+        const char* name;
+        const harvest::JournalState& state;
+        QString portal;
+        QString error;  // empty: accepted
+    } cases[] = {
+        {"Same", state.value(), u"https://p.test:8443"_s, QString()},
+        {"SameWithAUserName", state.value(), u"https://other@p.test:8443"_s, QString()},
+        {"OtherPort", state.value(), u"https://p.test"_s,
+         u"прерванный сбор шёл с порталом https://p.test:8443, а сейчас задан портал https://p.test; продолжать его "
+         u"можно только с тем же порталом (PLAN_HARVESTER_PORTAL)"_s},
+        {"OtherHostWithAPassword", state.value(), u"https://u:pw@q.test"_s,
+         u"прерванный сбор шёл с порталом https://p.test:8443, а сейчас задан портал https://q.test; продолжать его "
+         u"можно только с тем же порталом (PLAN_HARVESTER_PORTAL)"_s},
+        {"JournalWithoutAPortal", old, u"https://q.test"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Outcome<> same = harvest::samePortal(c.state, c.portal);
+        EXPECT_EQ(same.ok(), c.error.isEmpty());
+        EXPECT_EQ(same.error(), c.error);
+    }
+
+    // The window is offered the run only against its own portal.
+    ASSERT_TRUE(testsupport::writeFile(folder.file(u"data1.csv"_s), QByteArray(kHeader, 'x')));
+    EXPECT_TRUE(harvest::unfinishedRunIn(folder.path(), inputs().keyLines, u"https://p.test:8443"_s).has_value());
+    EXPECT_FALSE(harvest::unfinishedRunIn(folder.path(), inputs().keyLines, u"https://q.test"_s).has_value());
+}
+
+// Every record is checked field by field; a record that does not hold is
+// named by its line and what is wrong, and the journal is not used.
+TEST(RunJournalTest, RecordsAreCheckedFieldByField)
+{
+    testsupport::TempFolder folder;
+    RunJournal::start(folder.path(), u"data1.csv"_s, inputs(), kPortal, kHeader, {});
+    const QByteArray run = testsupport::readFile(folder.file(u"data1.journal"_s));
+    const QByteArray h = QByteArray::number(kHeader);
+    const QByteArray plan = "{\"r\":\"plan\",\"line\":0,\"kind\":\"223-ФЗ\",\"link\":\"L\",\"lines\":2,";
+    const QString header = QString::number(kHeader);
+    const struct {
+        const char* name;
+        QByteArray records;  // after the run record
+        QString message;     // after "повреждён в строке "
+    } cases[] = {
+        {"BytesZero", plan + "\"bytes\":0}\n", u"2: поле \"bytes\" меньше "_s + header},
+        {"BytesAString", plan + "\"bytes\":\"900\"}\n", u"2: поле \"bytes\" не число"_s},
+        {"BytesMissing", plan + "\"x\":1}\n", u"2: поле \"bytes\" отсутствует"_s},
+        {"BytesNotWhole", plan + "\"bytes\":" + h + ".5}\n", u"2: поле \"bytes\" не целое число"_s},
+        {"BytesShrinking",
+         plan + "\"bytes\":" + QByteArray::number(kHeader + 600) + "}\n" + plan +
+             "\"bytes\":" + QByteArray::number(kHeader + 100) + "}\n",
+         u"3: поле \"bytes\" ("_s + QString::number(kHeader + 100) + u") не согласуется с размером "_s +
+             QString::number(kHeader + 600) + u", записанным раньше"_s},
+        {"ResumeAtAnotherSize", "{\"r\":\"resume\",\"bytes\":" + QByteArray::number(kHeader + 5) + "}\n",
+         u"2: поле \"bytes\" ("_s + QString::number(kHeader + 5) + u") не согласуется с размером "_s + header +
+             u", записанным раньше"_s},
+        {"LineNegative", "{\"r\":\"keyDone\",\"line\":-1}\n", u"2: поле \"line\" меньше 0"_s},
+        {"LineTooBig", "{\"r\":\"keyDone\",\"line\":4294967296}\n", u"2: поле \"line\" больше 2147483647"_s},
+        {"UnknownPlanKind",
+         "{\"r\":\"plan\",\"line\":0,\"kind\":\"x\",\"link\":\"L\",\"lines\":0,\"bytes\":" + h + "}\n",
+         u"2: поле \"kind\" не вид плана"_s},
+        {"NoLink", "{\"r\":\"plan\",\"line\":0,\"kind\":\"44-ФЗ\",\"lines\":0,\"bytes\":" + h + "}\n",
+         u"2: поле \"link\" не непустой текст"_s},
+        {"LinesAString",
+         "{\"r\":\"plan\",\"line\":0,\"kind\":\"44-ФЗ\",\"link\":\"L\",\"lines\":\"3\",\"bytes\":" + h + "}\n",
+         u"2: поле \"lines\" не число"_s},
+        {"BadChecksum", plan + "\"bytes\":" + h + ",\"sha256\":\"zz\"}\n",
+         u"2: поле \"sha256\" не контрольная сумма SHA-256"_s},
+        {"LinksNoList", "{\"r\":\"searched\",\"line\":0,\"links\":\"L\"}\n", u"2: поле \"links\" не список ссылок"_s},
+        {"UnknownEnd", "{\"r\":\"end\",\"end\":\"done\"}\n", u"2: поле \"end\" не вид окончания сбора"_s},
+        {"UnknownRecord", "{\"r\":\"x\"}\n", u"2: неизвестная запись \"x\""_s},
+        {"SecondRunRecord", run, u"2: вторая запись о сборе"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::writeFile(folder.file(u"x.journal"_s), run + c.records));
+        const platform::Outcome<harvest::JournalState> state = harvest::readJournal(folder.file(u"x.journal"_s));
+        ASSERT_FALSE(state.ok());
+        EXPECT_EQ(state.error(),
+                  u"журнал сбора "_s + folder.file(u"x.journal"_s) + u" повреждён в строке "_s + c.message);
+    }
+    // The run record itself: a table below its header, a table in a folder.
+    QByteArray below = run;
+    below.replace(QByteArray(QByteArray("\"bytes\":") + h), QByteArray("\"bytes\":0"));
+    QByteArray elsewhere = run;
+    elsewhere.replace("\"table\":\"data1.csv\"", "\"table\":\"../data1.csv\"");
+    const std::pair<QByteArray, QString> runRecords[] = {{below, u"1: поле \"bytes\" меньше "_s + header},
+                                                         {elsewhere, u"1: поле \"table\" содержит папку"_s}};
+    for (const auto& [bytes, message] : runRecords) {
+        ASSERT_NE(bytes, run);
+        ASSERT_TRUE(testsupport::writeFile(folder.file(u"x.journal"_s), bytes));
+        const platform::Outcome<harvest::JournalState> state = harvest::readJournal(folder.file(u"x.journal"_s));
+        ASSERT_FALSE(state.ok());
+        EXPECT_EQ(state.error(),
+                  u"журнал сбора "_s + folder.file(u"x.journal"_s) + u" повреждён в строке "_s + message);
+    }
+}
+
+// The table's content up to the size recorded must be what the run wrote:
+// each piece's SHA-256 is checked, so a table swapped for another or edited
+// since is refused; a journal written before checksums were kept is checked
+// by size only.
+TEST(RunJournalTest, TableContentIsCheckedAgainstTheChecksums)
+{
+    const QByteArray header = "\xEF\xBB\xBF" + output::headerLine().toUtf8() + "\r\n";
+    ASSERT_EQ(header.size(), kHeader);
+    const QByteArray one = "\"a\";\"1\"\r\n";
+    const QByteArray two = "\"b\";\"2\"\r\n";
+    const auto sha = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const struct {
+        const char* name;
+        bool checksums;
+        QByteArray table;
+        QString error;  // empty: continued
+    } cases[] = {
+        {"AsWritten", true, header + one + two, QString()},
+        {"AsWrittenWithATornLine", true, header + one + two + "\"c\";", QString()},
+        {"SwappedForABiggerTable", true, header + two + one + one + two,
+         u"байты с "_s + QString::number(kHeader + 1) + u" по "_s + QString::number(kHeader + one.size())},
+        {"SecondPlanEdited", true, header + one + "\"b\";\"3\"\r\n",
+         u"байты с "_s + QString::number(kHeader + one.size() + 1) + u" по "_s +
+             QString::number(kHeader + one.size() + two.size())},
+        {"HeaderEdited", true, "\xEF\xBB\xBF" + QByteArray(kHeader - 5, 'x') + "\r\n" + one + two,
+         u"байты с 1 по "_s + QString::number(kHeader)},
+        {"OldJournalEditedTable", false, header + one + "\"b\";\"3\"\r\n", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const auto checksum = [&c, &sha](const QByteArray& bytes) { return c.checksums ? sha(bytes) : QByteArray(); };
+        {
+            const auto journal =
+                RunJournal::start(folder.path(), u"data1.csv"_s, inputs(), kPortal, kHeader, checksum(header));
+            journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 1, kHeader + one.size(), checksum(one));
+            journal->recordPlan(0, harvest::PlanKind::PlanSchedule, kLinkB, 1, kHeader + one.size() + two.size(),
+                                checksum(two));
+        }
+        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data1.csv"_s), c.table));
+        const platform::Outcome<harvest::JournalState> state = harvest::resumableRun(folder.file(u"data1.csv"_s));
+        EXPECT_EQ(state.ok(), c.error.isEmpty()) << state.error().toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(state.error(), u"таблица "_s + folder.file(u"data1.csv"_s) +
+                                         u" не та, что записана в журнале сбора: её "_s + c.error +
+                                         u" изменились после прерванного сбора"_s);
+        }
+        EXPECT_EQ(testsupport::readFile(folder.file(u"data1.csv"_s)), c.table);
+    }
 }
 
 }  // namespace

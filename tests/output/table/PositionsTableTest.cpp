@@ -2,6 +2,7 @@
 #include "platform/Failure.h"
 
 #include "TableWriterRows.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,17 +94,38 @@ TEST_F(PositionsTableTest, NegativeTickGivesMinusSignInName)
     EXPECT_TRUE(QFile::exists(m_folder + u"data-2147483648.csv"_s));
 }
 
-TEST_F(PositionsTableTest, ExistingFileOfSameNameIsReplaced)
+// A name that is taken (another run's table, a file or a link someone placed
+// there) is never written through or truncated: the table takes the next
+// tick, and so it does when its journal's name is taken.
+TEST_F(PositionsTableTest, TakenNamesAreLeftAsTheyAreAndTheNextTickIsTaken)
 {
+    const QString target = m_folder + u"target.txt"_s;
     {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
         QFile old(m_folder + u"data7.csv"_s);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5000, 'x'));
     }
+    ASSERT_TRUE(QFile::link(target, m_folder + u"data8.csv"_s));
+    ASSERT_TRUE(QFile::link(m_folder + u"missing.txt"_s, m_folder + u"data9.csv"_s));
+    ASSERT_TRUE(QDir().mkdir(m_folder + u"data10.csv"_s));
     PositionsTable table;
-    open(table, 7);
+    // Tick 11's companion (its journal) is taken.
+    table.OpenPositionsTable(
+        m_folder, 7, [this](const QString& line) { m_log.append(line); },
+        [](const QString& name) { return name != u"data11.csv"_s; });
     table.ClosePositionsTable();
-    EXPECT_EQ(fileBytes(u"data7.csv"_s), FileOf({}));
+    EXPECT_EQ(table.fileName(), u"data12.csv"_s);
+    EXPECT_EQ(fileBytes(u"data12.csv"_s), FileOf({}));
+    EXPECT_EQ(fileBytes(u"data7.csv"_s), QByteArray(5000, 'x'));
+    EXPECT_EQ(fileBytes(u"target.txt"_s), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(m_folder + u"data8.csv"_s).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(m_folder + u"missing.txt"_s));
+    EXPECT_FALSE(QFileInfo::exists(m_folder + u"data11.csv"_s));
+    EXPECT_EQ(m_log, QStringList{u"Данные будут записываться в файл "_s + QDir::toNativeSeparators(m_folder) +
+                                 u"data12.csv"_s});
 }
 
 TEST_F(PositionsTableTest, FolderThatCannotHoldTheFileRaisesFailure)
@@ -121,19 +143,20 @@ TEST_F(PositionsTableTest, FolderThatCannotHoldTheFileRaisesFailure)
     table.ClosePositionsTable();  // nothing open: does nothing
 }
 
-// A full disk: the failure names the file and carries the system's own reason.
+// A full disk (a file size limit): the failure names the file and carries
+// the system's own reason.
 TEST_F(PositionsTableTest, FullDiskRaisesFailureWithTheSystemsReason)
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        GTEST_SKIP() << "no /dev/full on this system";
-    ASSERT_TRUE(QFile::link(u"/dev/full"_s, m_folder + u"data9.csv"_s));
     PositionsTable table;
     try {
+        const testsupport::FileSizeLimit limit(100);
+        if (!limit.active())
+            GTEST_SKIP() << "no file size limit on this system";
         table.OpenPositionsTable(m_folder, 9, {});
         FAIL() << "no failure raised";
     } catch (const platform::Failure& failure) {
         EXPECT_EQ(failure.message(), u"Не удалось записать в файл "_s + m_folder + u"data9.csv: "_s +
-                                         QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                                         QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
 }
 

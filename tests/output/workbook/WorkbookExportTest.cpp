@@ -276,6 +276,27 @@ TEST_F(WorkbookExportTest, LibraryMessageGoesIntoTheFailureNotTheTerminal)
     EXPECT_FALSE(QFile::exists(path(u"data9.xlsx"_s)));
 }
 
+// A link placed at the name the library writes first, and one at the
+// workbook's name, are replaced, never written through.
+TEST_F(WorkbookExportTest, LinksAtTheWorkbooksNamesAreNotFollowed)
+{
+    WriteTable(path(u"data9.csv"_s), {HeaderLine(), PurchasePlanLine().line});
+    {
+        QFile target(path(u"target.txt"_s));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("precious");
+    }
+    ASSERT_TRUE(QFile::link(path(u"target.txt"_s), path(u"data9.xlsx.part"_s)));
+    ASSERT_TRUE(QFile::link(path(u"target.txt"_s), path(u"data9.xlsx"_s)));
+    exportTable(u"data9.csv"_s);
+    QFile target(path(u"target.txt"_s));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo(path(u"data9.xlsx"_s)).isSymLink());
+    EXPECT_GT(QFileInfo(path(u"data9.xlsx"_s)).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(u"data9.xlsx.part"_s)));
+}
+
 TEST_F(WorkbookExportTest, UnwritableFolderFails)
 {
     if (geteuid() == 0)
