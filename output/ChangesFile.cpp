@@ -191,7 +191,7 @@ ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& fol
     // Under the tick of this moment, or the first later one whose name is free.
     summary.changesFile = writer.publish([&folder, tick](const QString& part) -> platform::Outcome<QString> {
         const platform::Outcome<qint32> taken = platform::takeFreeTick(
-            tick, [&folder](qint32 t) { return folder + changesFileName(t); },
+            tick, [&folder](qint32 t) -> QString { return folder + changesFileName(t); },
             [&part](const QString& path) { return platform::renameWithoutReplacing(part, path); });
         if (!taken)
             return platform::failed(taken.error());

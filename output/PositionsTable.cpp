@@ -94,7 +94,7 @@ void PositionsTable::OpenPositionsTable(const QString& folder, qint32 tick, cons
     const auto nameOf = [](qint32 t) { return QString::asprintf("data%d.csv", t); };
     std::unique_ptr<QFile> created;
     const platform::Outcome<qint32> taken = platform::takeFreeTick(
-        tick, [this, &nameOf](qint32 t) { return m_folder + nameOf(t); },
+        tick, [this, &nameOf](qint32 t) -> QString { return m_folder + nameOf(t); },
         [&created](const QString& path) -> platform::Outcome<> {
             // Unbuffered: every write is handed to the system at once.
             platform::Outcome<std::unique_ptr<QFile>> file = platform::createNewFile(path, QIODevice::Unbuffered);

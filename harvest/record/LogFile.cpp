@@ -48,7 +48,7 @@ void RunLogFile::start(const QString& folder, qint32 tick, const QStringList& li
     m_size = 0;
     m_file.reset();
     const platform::Outcome<qint32> taken = platform::takeFreeTick(
-        tick, [&folder](qint32 t) { return folder + logFileName(t); },
+        tick, [&folder](qint32 t) -> QString { return folder + logFileName(t); },
         [this](const QString& path) -> platform::Outcome<> {
             // Unbuffered: every line is handed to the system at once.
             platform::Outcome<std::unique_ptr<QFile>> file = platform::createNewFile(path, QIODevice::Unbuffered);
@@ -107,7 +107,7 @@ platform::Outcome<> RunLogFile::finish(const QString& folder, qint32 tick, const
         m_file->close();
         const QString from = m_path;
         const platform::Outcome<qint32> taken = platform::takeFreeTick(
-            tick, [&folder](qint32 t) { return folder + logFileName(t); },
+            tick, [&folder](qint32 t) -> QString { return folder + logFileName(t); },
             [&from](const QString& path) { return platform::renameWithoutReplacing(from, path); });
         if (!taken) {
             fail(taken.error());

@@ -217,7 +217,7 @@ platform::Outcome<QString> writeRunReport(const QString& folder, qint32 tick, co
     part.close();
     const QString partPath = part.fileName();
     const platform::Outcome<qint32> taken = platform::takeFreeTick(
-        tick, [&folder](qint32 t) { return folder + reportFileName(t); },
+        tick, [&folder](qint32 t) -> QString { return folder + reportFileName(t); },
         [&partPath](const QString& path) { return platform::renameWithoutReplacing(partPath, path); });
     if (!taken)
         return dropped(taken.error());
