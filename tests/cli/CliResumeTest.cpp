@@ -173,6 +173,16 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
             ASSERT_EQ(uninterruptedTable(), expected);
             continue;
         }
+        // Killed after the journal recorded the run's completion (while it
+        // saved its workbook, report or log): the table is whole, and a resume
+        // says there is nothing to continue.
+        if (testsupport::readFile(journal).contains(R"({"end":"completed","r":"end"})")) {
+            EXPECT_EQ(testsupport::readFile(table), expected);
+            CliRunner again = runner();
+            EXPECT_EQ(again.run(QStringList{u"-q"_s, u"--resume"_s, table}), 2);
+            EXPECT_TRUE(again.err().contains(u"уже завершён"_s)) << again.err().toStdString();
+            continue;
+        }
         ASSERT_EQ(resumeToTheEnd(table), 0);
         EXPECT_EQ(testsupport::readFile(table), expected);
         ++resumed;
