@@ -107,6 +107,20 @@ Outcome<> renameWithoutReplacing(const QString& from, const QString& to)
 #endif
 }
 
+Outcome<> replaceFile(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return failed(u"не удалось заменить файл "_s + to);
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return failed(systemReason(errno));
+    return {};
+#endif
+}
+
 qint32 tickAfter(qint32 tick, int steps)
 {
     return static_cast<qint32>(static_cast<quint32>(tick) + static_cast<quint32>(steps));

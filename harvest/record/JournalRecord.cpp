@@ -127,15 +127,45 @@ platform::Outcome<> applyPlan(const QJsonObject& record, JournalState& state)
     const platform::Outcome<qint64> lines = wholeNumber(record, u"lines"_s, 0);
     if (!lines)
         return platform::failed(lines.error());
+    const QJsonValue lost = record.value(u"lost"_s);
+    if (!lost.isUndefined() && !lost.isBool())
+        return wrong(u"lost"_s, u"не true или false"_s);
     platform::Outcome<> segment = addSegment(record, state, false);
     if (!segment)
         return segment;
-    state.addFinishedPlan(static_cast<int>(line.value()), *kind, link.value());
+    state.segments.last().lines = lines.value();
+    if (lost.toBool()) {
+        state.segments.last().lost = true;
+        state.addLostPlan(static_cast<int>(line.value()), *kind, link.value());
+    } else {
+        state.addFinishedPlan(static_cast<int>(line.value()), *kind, link.value());
+    }
     state.linesWritten += lines.value();
     return {};
 }
 
-platform::Outcome<> applySearched(const QJsonObject& record)
+// The result pages a search gave up on: page numbers, as the search names them.
+platform::Outcome<QStringList> pageList(const QJsonObject& record)
+{
+    const QJsonValue pages = record.value(u"lostPages"_s);
+    if (pages.isUndefined())
+        return QStringList();
+    const QJsonArray array = pages.toArray();
+    QStringList names;
+    for (const QJsonValue& page : array) {
+        bool number = false;
+        if (page.isString())
+            page.toString().toInt(&number);
+        if (!number)
+            return wrong(u"lostPages"_s, u"не список номеров страниц"_s);
+        names.append(page.toString());
+    }
+    if (!pages.isArray() || names.isEmpty())
+        return wrong(u"lostPages"_s, u"не список номеров страниц"_s);
+    return names;
+}
+
+platform::Outcome<> applySearched(const QJsonObject& record, JournalState& state)
 {
     const platform::Outcome<qint64> line = wholeNumber(record, u"line"_s, 0, kLastLine);
     if (!line)
@@ -144,6 +174,37 @@ platform::Outcome<> applySearched(const QJsonObject& record)
     const QJsonArray array = links.toArray();
     if (!links.isArray() || !std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isString(); }))
         return wrong(u"links"_s, u"не список ссылок"_s);
+    const platform::Outcome<QStringList> lost = pageList(record);
+    if (!lost)
+        return platform::failed(lost.error());
+    // The last search of a key phrase says which of its pages are missing.
+    if (lost.value().isEmpty())
+        state.lostPages.remove(static_cast<int>(line.value()));
+    else
+        state.lostPages.insert(static_cast<int>(line.value()), lost.value());
+    return {};
+}
+
+// The lines of lost plans are taken out: the table is smaller, one piece.
+platform::Outcome<> applyRewrite(const QJsonObject& record, JournalState& state)
+{
+    const platform::Outcome<qint64> bytes = wholeNumber(record, u"bytes"_s, output::tableHeaderBytes(), state.tableBytes);
+    if (!bytes)
+        return platform::failed(bytes.error());
+    const platform::Outcome<QByteArray> sum = checksum(record);
+    if (!sum)
+        return platform::failed(sum.error());
+    if (sum.value().isEmpty())
+        return wrong(u"sha256"_s, u"отсутствует"_s);
+    const platform::Outcome<qint64> lines = wholeNumber(record, u"lines"_s, 0, state.linesWritten);
+    if (!lines)
+        return platform::failed(lines.error());
+    auto before = std::make_shared<JournalState>(state);
+    before->beforeRewrite.reset();
+    state.beforeRewrite = std::move(before);
+    state.segments = {{bytes.value(), sum.value()}};
+    state.tableBytes = bytes.value();
+    state.linesWritten = lines.value();
     return {};
 }
 
@@ -156,10 +217,14 @@ platform::Outcome<> applyJournalRecord(const QJsonObject& record, bool first, Jo
         return platform::failed(first ? u"нет записи о сборе в начале"_s : u"вторая запись о сборе"_s);
     if (kind == u"run"_s)
         return applyRun(record, state);
+    if (kind == u"rewrite"_s)
+        return applyRewrite(record, state);
+    // The state before a rewrite is kept only while the rewrite is the last record.
+    state.beforeRewrite.reset();
     if (kind == u"resume"_s)
         return addSegment(record, state, true);
     if (kind == u"searched"_s)
-        return applySearched(record);
+        return applySearched(record, state);
     if (kind == u"plan"_s)
         return applyPlan(record, state);
     if (kind == u"keyDone"_s) {

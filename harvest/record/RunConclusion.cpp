@@ -14,10 +14,10 @@ RunCheck concludeRun(const RunCounters& counters, const RunReportHeader& header,
     const RunReview review = reviewRun(counters);
     check.planWalkReached = counters.planWalkReached();
     check.warnings = static_cast<int>(review.warnings.size());
-    check.dataMissing = review.dataMissing();
+    check.dataMissing = review.dataMissing() || (header.recovery && header.recovery->stillMissing());
     check.lines = counters.lines();
     if (check.planWalkReached) {
-        for (const QString& line : summaryLines(counters, review))
+        for (const QString& line : summaryLines(counters, review, header.recovery))
             log(line);
     }
 

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace harvest {
@@ -94,30 +96,52 @@ std::unique_ptr<RunJournal> RunJournal::start(const QString& folder, const QStri
 
 std::unique_ptr<RunJournal> RunJournal::resume(const QString& folder, const QString& tableFileName, qint64 tableBytes)
 {
+    std::unique_ptr<RunJournal> journal = reopen(folder, tableFileName);
+    journal->recordResume(tableBytes);
+    return journal;
+}
+
+std::unique_ptr<RunJournal> RunJournal::reopen(const QString& folder, const QString& tableFileName)
+{
     const QString path = folder + fileNameFor(tableFileName);
     auto file = openForWriting(path, QIODevice::ReadOnly | QIODevice::Unbuffered);
     const qsizetype whole = wholeRecordsLength(file->readAll());
     if (!file->resize(whole) || !file->seek(whole))
         failWriting(*file);
-    auto journal = std::make_unique<RunJournal>(std::move(file));
-    journal->append(
-        QJsonDocument(QJsonObject{{u"r"_s, u"resume"_s}, {u"bytes"_s, tableBytes}}).toJson(QJsonDocument::Compact));
-    return journal;
+    return std::make_unique<RunJournal>(std::move(file));
 }
 
-void RunJournal::recordSearched(int line, const QStringList& links)
+void RunJournal::recordResume(qint64 tableBytes)
 {
-    append(QJsonDocument(QJsonObject{{u"r"_s, u"searched"_s}, {u"line"_s, line}, {u"links"_s, toArray(links)}})
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"resume"_s}, {u"bytes"_s, tableBytes}}).toJson(QJsonDocument::Compact));
+}
+
+void RunJournal::recordRewrite(qint64 tableBytes, const QByteArray& tableChecksum, qint64 lines)
+{
+    append(QJsonDocument(QJsonObject{{u"r"_s, u"rewrite"_s},
+                                     {u"bytes"_s, tableBytes},
+                                     {u"sha256"_s, QString::fromLatin1(tableChecksum)},
+                                     {u"lines"_s, lines}})
                .toJson(QJsonDocument::Compact));
 }
 
+void RunJournal::recordSearched(int line, const QStringList& links, const QStringList& lostPages)
+{
+    QJsonObject record{{u"r"_s, u"searched"_s}, {u"line"_s, line}, {u"links"_s, toArray(links)}};
+    if (!lostPages.isEmpty())
+        record.insert(u"lostPages"_s, toArray(lostPages));
+    append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
 void RunJournal::recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes,
-                            const QByteArray& tableChecksum)
+                            const QByteArray& tableChecksum, bool lost)
 {
     QJsonObject record{{u"r"_s, u"plan"_s}, {u"line"_s, line},   {u"kind"_s, planKindName(kind)},
                        {u"link"_s, link},   {u"lines"_s, lines}, {u"bytes"_s, tableBytes}};
     if (!tableChecksum.isEmpty())
         record.insert(u"sha256"_s, QString::fromLatin1(tableChecksum));
+    if (lost)
+        record.insert(u"lost"_s, true);
     append(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
@@ -146,6 +170,27 @@ bool JournalState::planFinished(int line, PlanKind kind, const QString& link) co
 void JournalState::addFinishedPlan(int line, PlanKind kind, const QString& link)
 {
     m_finishedPlans.insert(planKey(line, kind, link));
+    lostPlans.removeIf([&](const PlanRef& p) { return p.line == line && p.kind == kind && p.link == link; });
+}
+
+void JournalState::addLostPlan(int line, PlanKind kind, const QString& link)
+{
+    const bool known = std::any_of(lostPlans.begin(), lostPlans.end(), [&](const PlanRef& p) {
+        return p.line == line && p.kind == kind && p.link == link;
+    });
+    if (!known)
+        lostPlans.append({line, kind, link});
+}
+
+bool JournalState::holdsLostLines() const
+{
+    qint64 begin = 0;
+    for (const TableSegment& segment : segments) {
+        if (segment.lost && segment.end > begin)
+            return true;
+        begin = segment.end;
+    }
+    return false;
 }
 
 QString journalPortal(const QString& portal)

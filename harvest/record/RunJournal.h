@@ -6,6 +6,7 @@
 #include "platform/Outcome.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,9 +27,14 @@ namespace harvest {
 //             after its header
 //   resume    a continuation begins: the table was cut back to this size
 //   searched  a key phrase's search finished, with the plan links collected
-//   plan      a plan finished: its link and kind, the lines it wrote, the
-//             table's size after its last line and the checksum of the
-//             table's bytes that it added
+//             and the result pages given up on ("lostPages", when any)
+//   plan      a plan's walk returned: its link and kind, the lines it wrote,
+//             the table's size after its last line and the checksum of the
+//             table's bytes that it added; "lost": true when a request block
+//             of it failed for good (its data is missing: the plan is not
+//             finished, and a continuation fetches it again)
+//   rewrite   a continuation is taking the lines of lost plans out of the
+//             table: the table's size, checksum and lines once they are out
 //   keyDone   a key phrase finished (its plan walk too)
 //   end       the run ended: completed, failed, stopped or maintenance
 // Key phrases are named by their line in the key list (from 0), so that a
@@ -49,12 +55,20 @@ public:
     // Opens an existing journal for a continuation: drops a torn last record,
     // then writes the resume record. Raises platform::Failure.
     static std::unique_ptr<RunJournal> resume(const QString& folder, const QString& tableFileName, qint64 tableBytes);
+    // Opens an existing journal for a continuation and drops a torn last
+    // record, writing nothing yet (recordRewrite, then recordResume).
+    static std::unique_ptr<RunJournal> reopen(const QString& folder, const QString& tableFileName);
 
-    void recordSearched(int line, const QStringList& links);
+    void recordResume(qint64 tableBytes);
+    // The table is about to be replaced by one of tableBytes bytes with the
+    // SHA-256 tableChecksum (64 hexadecimal digits) holding lines position lines.
+    void recordRewrite(qint64 tableBytes, const QByteArray& tableChecksum, qint64 lines);
+    void recordSearched(int line, const QStringList& links, const QStringList& lostPages = {});
     // tableChecksum (here and in start): the SHA-256 of the table's bytes
     // since the size recorded before, as 64 lower-case hexadecimal digits.
+    // lost: a request block of the plan failed for good.
     void recordPlan(int line, PlanKind kind, const QString& link, int lines, qint64 tableBytes,
-                    const QByteArray& tableChecksum);
+                    const QByteArray& tableChecksum, bool lost = false);
     void recordKeyPhraseDone(int line);
     // end: "completed", "failed", "stopped" or "maintenance".
     void recordEnd(const QString& end);
@@ -83,6 +97,8 @@ struct JournalState {
     struct TableSegment {
         qint64 end = 0;
         QByteArray sha256;
+        bool lost = false;  // the lines of a plan whose data is missing
+        qint64 lines = 0;   // ... how many
     };
     QList<TableSegment> segments;
     // Position lines the finished plans wrote.
@@ -91,14 +107,33 @@ struct JournalState {
     QSet<int> finishedKeyPhrases;
     // The last end recorded; empty when the run never recorded one.
     QString lastEnd;
+    // Plans whose last walk lost data and that no walk finished since, in
+    // the order they were lost.
+    struct PlanRef {
+        int line = 0;
+        PlanKind kind = PlanKind::PurchasePlan;
+        QString link;
+    };
+    QList<PlanRef> lostPlans;
+    // Key-list lines whose last search gave up on result pages: those pages.
+    QHash<int, QStringList> lostPages;
+    // When the last record is a rewrite: the state before it, for a table
+    // that was not yet replaced when the run ended.
+    std::shared_ptr<const JournalState> beforeRewrite;
     // The lock on the table that the continuation holds while it works
     // (resumableRun takes it); shared by the copies of the state.
     std::shared_ptr<platform::FileLock> tableLock;
 
     // Whether the plan walk of key-list line `line` finished link as kind.
     bool planFinished(int line, PlanKind kind, const QString& link) const;
-    // Adds a finished plan (reading a journal).
+    // Adds a finished plan (reading a journal); it is lost no more.
     void addFinishedPlan(int line, PlanKind kind, const QString& link);
+    // Adds a plan whose walk lost data (reading a journal).
+    void addLostPlan(int line, PlanKind kind, const QString& link);
+    // Whether the table holds lines of lost plans (a continuation takes them out).
+    bool holdsLostLines() const;
+    // Whether anything the run asked for is missing: lost plans or result pages.
+    bool dataMissing() const { return !lostPlans.isEmpty() || !lostPages.isEmpty(); }
 
 private:
     QSet<QString> m_finishedPlans;

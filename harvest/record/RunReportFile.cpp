@@ -137,6 +137,7 @@ QJsonObject keyPhraseObject(const KeyPhraseCounts& k, int index, const RunReview
     o[u"unrecognisedPages"_s] = texts(k.unrecognisedPages);
     o[u"pageBound"_s] = k.pageBound;
     o[u"searchFinished"_s] = k.searchFinished;
+    o[u"lostPlansOnly"_s] = k.lostPlansOnly;
     o[u"walkFinished"_s] = k.walkFinished;
     o[u"plansWithLines"_s] = k.plansWithLines();
     o[u"lines"_s] = k.lines();
@@ -164,6 +165,19 @@ QJsonValue comparisonValue(const std::optional<output::ComparisonSummary>& compa
                        {u"linesNotCompared"_s, counts.notCompared}};
 }
 
+// What a continuation fetched again; null for a run that continued none.
+QJsonValue recoveryValue(const std::optional<Recovery>& recovery)
+{
+    if (!recovery)
+        return QJsonValue::Null;
+    return QJsonObject{{u"plansLost"_s, recovery->plansLost},
+                       {u"plansRecovered"_s, recovery->plansRecovered},
+                       {u"plansNotRetried"_s, recovery->plansNotRetried},
+                       {u"pagesLost"_s, recovery->pagesLost},
+                       {u"pagesRecovered"_s, recovery->pagesRecovered},
+                       {u"pagesNotRetried"_s, recovery->pagesNotRetried}};
+}
+
 }  // namespace
 
 QString reportFileName(qint32 tick)
@@ -177,7 +191,8 @@ QByteArray runReportJson(const RunReportHeader& header, const RunCounters& count
     root[u"inputs"_s] = inputs(header);
     root[u"end"_s] = runEndName(header.end);
     root[u"result"_s] = header.result;
-    root[u"dataMissing"_s] = review.dataMissing();
+    // Data lost before and not fetched again is missing from the table too.
+    root[u"dataMissing"_s] = review.dataMissing() || (header.recovery && header.recovery->stillMissing());
     root[u"started"_s] = timeText(header.started);
     root[u"ended"_s] = timeText(header.ended);
     root[u"requests"_s] = counters.requests();
@@ -186,6 +201,7 @@ QByteArray runReportJson(const RunReportHeader& header, const RunCounters& count
     root[u"lines"_s] = counters.lines();
     root[u"planWalkReached"_s] = counters.planWalkReached();
     root[u"comparison"_s] = comparisonValue(header.comparison);
+    root[u"recovery"_s] = recoveryValue(header.recovery);
     QJsonArray keyPhrases;
     for (size_t k = 0; k < counters.keyPhrases().size(); ++k)
         keyPhrases.append(keyPhraseObject(counters.keyPhrases()[k], static_cast<int>(k), review));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harvest/record/Recovery.h"
 #include "harvest/record/RunEnd.h"
 #include "harvest/record/RunReview.h"
 #include "harvest/seam/ControlSnapshot.h"
@@ -29,6 +30,7 @@ struct RunReportHeader {
     QDateTime started;
     QDateTime ended;
     std::optional<output::ComparisonSummary> comparison;  // the table compared with an old one
+    std::optional<Recovery> recovery;  // a continuation: what it fetched again of what was lost before
 };
 
 QString reportFileName(qint32 tick);

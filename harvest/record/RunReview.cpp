@@ -290,25 +290,32 @@ QString warningKindName(RunWarning::Kind kind)
     return {};
 }
 
-QStringList summaryLines(const RunCounters& counters, const RunReview& review)
+QStringList summaryLines(const RunCounters& counters, const RunReview& review, const std::optional<Recovery>& recovery)
 {
     QStringList lines;
     for (const KeyPhraseCounts& key : counters.keyPhrases()) {
-        QString line = u"Итог по ключевой фразе <"_s + key.keyPhrase + u">: поиск сообщил записей: "_s +
-                       (key.reportedText.isEmpty() ? u"нет данных"_s : key.reportedText) + u", собрано планов: "_s +
-                       QString::number(key.planLinks) + u", планов со строками: "_s +
-                       QString::number(key.plansWithLines()) + u", строк позиций: "_s + QString::number(key.lines());
+        QString line = u"Итог по ключевой фразе <"_s + key.keyPhrase + u">: "_s;
+        if (key.lostPlansOnly)
+            line += u"поиск не повторялся, заново загружались планы: "_s + QString::number(key.plans.size());
+        else
+            line += u"поиск сообщил записей: "_s + (key.reportedText.isEmpty() ? u"нет данных"_s : key.reportedText) +
+                    u", собрано планов: "_s + QString::number(key.planLinks);
+        line += u", планов со строками: "_s + QString::number(key.plansWithLines()) + u", строк позиций: "_s +
+                QString::number(key.lines());
         if (!key.walkFinished)
             line += u" (обработка прервана)"_s;
         lines.append(line);
     }
     for (const RunWarning& warning : review.warnings)
         lines.append(warning.message);
+    if (recovery)
+        lines.append(recovery->summaryLine());
     const QString count = QString::number(review.warnings.size());
-    if (review.warnings.empty())
-        lines.append(u"Проверка сбора: предупреждений нет"_s);
-    else if (review.dataMissing())
+    const bool missing = review.dataMissing() || (recovery && recovery->stillMissing());
+    if (missing)
         lines.append(u"Проверка сбора: данные собраны не полностью, предупреждений: "_s + count);
+    else if (review.warnings.empty())
+        lines.append(u"Проверка сбора: предупреждений нет"_s);
     else
         lines.append(u"Проверка сбора: предупреждений: "_s + count);
     return lines;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "harvest/record/Recovery.h"
+
 #include "harvest/seam/RunCounters.h"
 
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,7 +54,9 @@ QList<int> alwaysFilledColumns(PlanKind kind);
 QString warningKindName(RunWarning::Kind kind);
 
 // The summary's lines: one per key phrase (reported, collected, plans with
-// lines, lines), then one per warning, then the verdict.
-QStringList summaryLines(const RunCounters& counters, const RunReview& review);
+// lines, lines), then one per warning, then, for a continuation, what it
+// fetched again of what was lost before (recovery), then the verdict.
+QStringList summaryLines(const RunCounters& counters, const RunReview& review,
+                         const std::optional<Recovery>& recovery = std::nullopt);
 
 }  // namespace harvest

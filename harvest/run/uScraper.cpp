@@ -22,11 +22,6 @@ namespace harvest {
 
 namespace {
 
-QString logLine(const QString& text)
-{
-    return platform::logTimestamp() + u": "_s + text;
-}
-
 // A failure that the run could not report to its front end (the front end
 // itself failed): said on standard error, the only channel left.
 void reportUnreportable(const QString& message)
@@ -176,7 +171,10 @@ void TScraper::harvestKeyPhrases()
             AppendLog(Continuation::keyPhrasePassedOverLine(line));
             continue;
         }
-        harvestKeyPhrase(keyLine, line);
+        if (m_continuation && m_continuation->retriesOnlyLostPlans(keyLine))
+            retryLostPlans(keyLine, line);
+        else
+            harvestKeyPhrase(keyLine, line);
     }
     finishCompletedRun();
 }
@@ -218,11 +216,15 @@ void TScraper::openTableAndJournal()
                                           m_table.size(), m_table.takeWrittenChecksum());
         return;
     }
-    // A continuation: the table is cut back to its last finished plan.
+    // A continuation: the lines of plans that lost data are taken out, and
+    // the table is cut back to its last plan.
     const JournalState& state = m_continuation->state();
-    m_table.continuePositionsTable(m_settings.folder, state.tableFileName, state.tableBytes, logSink());
     if (m_settings.keepJournal)
-        m_journal = RunJournal::resume(m_settings.folder, state.tableFileName, m_table.size());
+        m_journal = RunJournal::reopen(m_settings.folder, state.tableFileName);
+    m_continuation->takeOutLostLines(m_settings.folder, m_journal.get(), logSink());
+    m_table.continuePositionsTable(m_settings.folder, state.tableFileName, state.tableBytes, logSink());
+    if (m_journal)
+        m_journal->recordResume(m_table.size());
     PositionsWritten = state.linesWritten > 0;
     AppendLog(m_continuation->beginningLine(m_controls.keyLines));
 }
@@ -233,14 +235,20 @@ void TScraper::harvestKeyPhrase(int keyLine, const QString& keyPhrase)
     m_counters.beginKeyPhrase(keyLine, keyPhrase);
     searchKeyPhrase(*this, keyPhrase, m_planLinks);
     m_counters.endSearch();
+    const QStringList lostPages = m_counters.keyPhrases().back().lostPages;
     if (m_journal)
-        m_journal->recordSearched(keyLine, m_planLinks.links());
+        m_journal->recordSearched(keyLine, m_planLinks.links(), lostPages);
+    if (m_continuation)
+        m_continuation->keyPhraseSearched(keyLine, static_cast<int>(lostPages.size()));
     if (!m_planLinks.isEmpty())
         AppendLog(u"Начинаем обходить список планов"_s);
     ProgressBarPosition = 0;
     ProgressBarMax = static_cast<qint32>(m_planLinks.size());
     ShowProgress();
     walkPlans(keyLine, keyPhrase);
+    // Plans lost before that this search did not list are fetched all the same.
+    if (m_continuation)
+        walkLostPlans(keyLine, keyPhrase, m_planLinks.links());
     AppendLog(u"Обход планов по ключевой фразе <"_s + keyPhrase + u"> завершён."_s);
     m_counters.endKeyPhrase();
     if (m_journal)
@@ -258,6 +266,33 @@ void TScraper::walkPlans(int keyLine, const QString& keyPhrase)
     }
 }
 
+// A key phrase whose search lost nothing before but whose plans did: only
+// those plans are fetched again.
+void TScraper::retryLostPlans(int keyLine, const QString& keyPhrase)
+{
+    const QList<JournalState::PlanRef> lost = m_continuation->lostPlansOf(keyLine);
+    AppendLog(u"По ключевой фразе <"_s + keyPhrase + u"> загружаем заново планы с недостающими данными: "_s +
+              QString::number(lost.size()));
+    m_counters.beginKeyPhrase(keyLine, keyPhrase);
+    m_counters.searchPassedOver();
+    ProgressBarPosition = 0;
+    ProgressBarMax = static_cast<qint32>(lost.size());
+    ShowProgress();
+    walkLostPlans(keyLine, keyPhrase, {});
+    AppendLog(u"Обход планов по ключевой фразе <"_s + keyPhrase + u"> завершён."_s);
+    m_counters.endKeyPhrase();
+    if (m_journal)
+        m_journal->recordKeyPhraseDone(keyLine);
+}
+
+void TScraper::walkLostPlans(int keyLine, const QString& keyPhrase, const QStringList& walked)
+{
+    for (const JournalState::PlanRef& plan : m_continuation->lostPlansOf(keyLine)) {
+        if (!walked.contains(plan.link))
+            walkPlan(keyLine, plan.kind, plan.link, keyPhrase);
+    }
+}
+
 void TScraper::walkPlan(int keyLine, PlanKind kind, const QString& link, const QString& keyPhrase)
 {
     const PlanHandler& handler = kind == PlanKind::PurchasePlan ? m_purchasePlan : m_planSchedule;
@@ -272,11 +307,16 @@ void TScraper::walkPlan(int keyLine, PlanKind kind, const QString& link, const Q
     m_counters.beginPlan(kind, link);
     handler(*this, link, keyPhrase);
     m_counters.endPlan();
-    // The plan is finished once its last line is written: on disk before the
-    // journal says so.
+    // A plan with a request block that failed for good is journaled as lost,
+    // so that a continuation fetches it again.
+    const bool lost = m_counters.lastPlanLostData();
+    if (m_continuation)
+        m_continuation->planWalked(keyLine, kind, link, lost);
+    // The plan's walk is over once its last line is written: on disk before
+    // the journal says so.
     if (m_journal) {
         m_table.syncToDisk();
-        m_journal->recordPlan(keyLine, kind, link, m_planLines, m_table.size(), m_table.takeWrittenChecksum());
+        m_journal->recordPlan(keyLine, kind, link, m_planLines, m_table.size(), m_table.takeWrittenChecksum(), lost);
     }
 }
 
@@ -323,9 +363,16 @@ void TScraper::recordEnd(End& end)
 
 void TScraper::concludeRun(End end)
 {
-    const RunReportHeader header{
-        m_controls, m_settings.portalBase,        m_table.fileName(), m_continuation.has_value(), end, result,
-        m_started,  QDateTime::currentDateTime(), m_comparison};
+    const RunReportHeader header{m_controls,
+                                 m_settings.portalBase,
+                                 m_table.fileName(),
+                                 m_continuation.has_value(),
+                                 end,
+                                 result,
+                                 m_started,
+                                 QDateTime::currentDateTime(),
+                                 m_comparison,
+                                 m_continuation ? std::optional(m_continuation->recovery()) : std::nullopt};
     try {
         m_check = harvest::concludeRun(m_counters, header, m_settings.folder, logSink());
     } catch (...) {
@@ -341,156 +388,6 @@ void TScraper::reportRunFailure(const QString& message)
 output::LogSink TScraper::logSink()
 {
     return [this](const QString& message) { AppendLog(message); };
-}
-
-// ---- Reporting operations -------------------------------------------------
-
-void TScraper::AppendLog()
-{
-    addLogLine(logLine(LogMessageText));
-}
-
-void TScraper::addLogLine(const QString& line)
-{
-    // In the file before it is shown: a line the operator has seen is kept
-    // even when the process is killed right after.
-    m_logFile.append(line);
-    m_frontEnd.invoke([this, &line] { m_frontEnd.addLogLine(line); });
-}
-
-void TScraper::ShowProgress()
-{
-    const qint32 position = ProgressBarPosition;
-    const qint32 maximum = ProgressBarMax;
-    m_frontEnd.invoke([this, position, maximum] { m_frontEnd.setProgress(position, maximum); });
-}
-
-// The log file is written here, on the run's thread, from the first line to
-// the last; the front end only shows the lines. A front end that has gone
-// away (the window closed) shows nothing, and the file keeps the run's lines.
-void TScraper::ToggleBusy()
-{
-    if (CursorHourGlass) {
-        const QString first = logLine(u"Начинаем работу."_s);
-        m_logFile.start(m_settings.folder, platform::signedTickCount(), {first});
-        m_frontEnd.invoke([this, &first] {
-            m_frontEnd.clearLog();
-            m_frontEnd.addLogLine(first);
-            m_frontEnd.setInputsEnabled(false);
-        });
-        return;
-    }
-    // The log as shown may hold lines of the front end's own (pause, stop).
-    std::optional<QStringList> shown;
-    m_frontEnd.invoke([this, &shown] { shown = m_frontEnd.logLines(); });
-    // Saved under the tick of this moment (or the next free one); the last
-    // line names the file, and says so only when the file holds the whole log.
-    QString saved;
-    const platform::Outcome<> finished =
-        m_logFile.finish(m_settings.folder, platform::signedTickCount(), shown, [&saved](const QString& name) {
-            saved = logLine(u"Работа завершена, лог записан в "_s + name);
-            return saved;
-        });
-    m_logSaved = finished.ok();
-    const QString last = finished ? saved
-                                  : logLine(u"Работа завершена, лог не записан: не удалось записать файл "_s +
-                                            m_logFile.path() + u": "_s + finished.error());
-    m_frontEnd.invoke([this, &last] {
-        m_frontEnd.addLogLine(last);
-        m_frontEnd.setInputsEnabled(true);
-    });
-}
-
-void TScraper::ReportFinish()
-{
-    addLogLine(logLine(result.contains(u"ERROR"_s) ? u"Ошибка: "_s + result : u"Сбор данных завершен"_s));
-}
-
-// ---- Request primitives -----------------------------------------------------
-
-void TScraper::WaitInterval()
-{
-    m_gate.WaitInterval(intervalMs(m_controls.intervalSeconds));
-}
-
-QString TScraper::PacedFetch(const QString& url, const QString& logPrefix)
-{
-    WaitInterval();
-    AppendLog(logPrefix + url);
-    QString page;
-    try {
-        page = FetchPage(url);
-    } catch (const platform::Failure&) {
-        if (isTerminated())
-            throw RunStopped{};
-        throw;
-    }
-    if (isTerminated())
-        throw RunStopped{};
-    m_gate.requestReturned();
-    return page;
-}
-
-const QByteArray& TScraper::lastBody() const
-{
-    static const QByteArray kNone;
-    return localhttp ? localhttp->body() : kNone;
-}
-
-QString TScraper::FetchPage(const QString& url)
-{
-    m_gate.holdPoint();
-    m_counters.requestSent();
-    bool answered = false;
-    // Each redirect the client followed was a request the portal answered.
-    const auto countHops = [this] {
-        for (long hop = 0; hop < localhttp->redirectsFollowed(); ++hop)
-            m_counters.requestSent();
-    };
-    try {
-        answered = localhttp->get(url);
-    } catch (const platform::Failure&) {
-        countHops();
-        m_counters.requestFailed();
-        throw;
-    }
-    countHops();
-    // A request cut short by a stop or a closing window: the run ends without using it.
-    if (!answered)
-        throw RunStopped{};
-    m_gate.holdPoint();
-    return QString::fromUtf8(localhttp->body());
-}
-
-void TScraper::pauseAfterFailure()
-{
-    m_gate.sleepUnlessTerminated(std::chrono::milliseconds(m_settings.retryPauseMs));
-}
-
-// ---- The rest of RunContext ---------------------------------------------
-
-void TScraper::AppendLog(const QString& message)
-{
-    LogMessageText = message;
-    AppendLog();
-}
-
-void TScraper::reportResult(const QString& text)
-{
-    result = text;
-    ReportFinish();
-}
-
-void TScraper::stepProgress()
-{
-    ++ProgressBarPosition;
-    ShowProgress();
-}
-
-void TScraper::setPositionsWritten()
-{
-    PositionsWritten = true;
-    ++m_planLines;
 }
 
 }  // namespace harvest

@@ -125,6 +125,8 @@ private:
     void openTableAndJournal();
     void harvestKeyPhrase(int keyLine, const QString& keyPhrase);
     void walkPlans(int keyLine, const QString& keyPhrase);
+    void retryLostPlans(int keyLine, const QString& keyPhrase);
+    void walkLostPlans(int keyLine, const QString& keyPhrase, const QStringList& walked);
     void walkPlan(int keyLine, PlanKind kind, const QString& link, const QString& keyPhrase);
     void cleanup(End& end);
     void recordEnd(End& end);

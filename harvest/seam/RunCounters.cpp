@@ -69,6 +69,20 @@ void RunCounters::endSearch()
     m_planWalkReached = m_planWalkReached || m_keyPhraseOpen;
 }
 
+void RunCounters::searchPassedOver()
+{
+    if (KeyPhraseCounts* k = keyPhrase())
+        k->lostPlansOnly = true;
+    endSearch();
+}
+
+bool RunCounters::lastPlanLostData() const
+{
+    if (m_keyPhrases.empty() || m_keyPhrases.back().plans.empty())
+        return false;
+    return !m_keyPhrases.back().plans.back().lostGroups.empty();
+}
+
 void RunCounters::beginPlan(PlanKind kind, const QString& link)
 {
     KeyPhraseCounts* k = keyPhrase();

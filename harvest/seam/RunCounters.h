@@ -69,6 +69,7 @@ struct KeyPhraseCounts {
                                       // portal offered more; 0: it did not
     std::optional<qint64> boundedBy;  // ... the reported count that bound gave; nullopt: the fixed maximum
     bool searchFinished = false;
+    bool lostPlansOnly = false;  // not searched: only plans an earlier run lost were fetched again
     bool walkFinished = false;
 
     std::vector<PlanCounts> plans;  // in the order walked
@@ -91,6 +92,9 @@ public:
     // ---- Scope, kept by the run ----
     void beginKeyPhrase(int keyLine, const QString& keyPhrase);
     void endSearch();
+    // The key phrase is not searched: only plans an earlier run lost are
+    // walked (a continuation); its walk begins.
+    void searchPassedOver();
     void beginPlan(PlanKind kind, const QString& link);
     void endPlan();
     void endKeyPhrase();
@@ -141,6 +145,8 @@ public:
     // ---- Reading ----
     const std::vector<KeyPhraseCounts>& keyPhrases() const { return m_keyPhrases; }
     bool planWalkReached() const { return m_planWalkReached; }
+    // Whether the plan begun last had a request block fail for good.
+    bool lastPlanLostData() const;
     int requests() const { return m_requests; }
     int failedRequests() const { return m_failedRequests; }
     int retries() const { return m_retries; }
