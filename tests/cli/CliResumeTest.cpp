@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <map>
@@ -424,3 +425,194 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
 }
 
 }  // namespace
+
+// ---- What a run lost is fetched again --------------------------------------
+
+namespace {
+
+const QString kDemoKey = u"7530000048"_s;
+
+// The table's lines, the header first and the rest sorted: a continuation
+// writes the plans it fetched again after the lines already there.
+std::string headerAndSortedLines(const QByteArray& table)
+{
+    QByteArrayList lines = table.split('\n');
+    if (!lines.isEmpty())
+        std::sort(lines.begin() + 1, lines.end());
+    return lines.join('\n').toStdString();
+}
+
+// The report of folder whose "end" is end and whose continuation flag is continuation.
+QJsonObject reportOf(const QString& folder, bool continuation)
+{
+    for (const QString& name : testsupport::filesIn(folder, u"report-*.json"_s)) {
+        const QJsonObject report = QJsonDocument::fromJson(testsupport::readFile(folder + name)).object();
+        if (report[u"inputs"_s][u"continuation"_s].toBool() == continuation)
+            return report;
+    }
+    return {};
+}
+
+QJsonObject recoveryObject(int plansLost, int plansRecovered, int plansNotRetried, int pagesLost, int pagesRecovered,
+                           int pagesNotRetried)
+{
+    return QJsonObject{{u"plansLost"_s, plansLost},         {u"plansRecovered"_s, plansRecovered},
+                       {u"plansNotRetried"_s, plansNotRetried}, {u"pagesLost"_s, pagesLost},
+                       {u"pagesRecovered"_s, pagesRecovered}, {u"pagesNotRetried"_s, pagesNotRetried}};
+}
+
+}  // namespace
+
+class CliResumeLost : public CliResume {
+protected:
+    static QStringList demoArguments(const QString& folder)
+    {
+        return {u"-q"_s, u"--no-workbook"_s, u"--dir"_s, folder, u"--"_s, kDemoKey};
+    }
+
+    // Restarts the demo portal with switches (the same world, pages of another size).
+    void restartPortal(const QStringList& switches)
+    {
+        m_portal = std::make_unique<testsupport::DemoPortal>(switches);
+        m_portal->installClientCertificate(m_work.path());
+    }
+
+    QByteArray uninterruptedDemoTable()
+    {
+        testsupport::TempFolder folder;
+        CliRunner cli = runner();
+        EXPECT_EQ(cli.run(demoArguments(folder.path())), 0) << cli.err().toStdString();
+        return testsupport::readFile(tableIn(folder.path()));
+    }
+};
+
+// A run that completed with data missing (exit 4) is continued once the
+// portal answers again: exactly what was lost is fetched, the lines of a plan
+// that lost its customer page are taken out first and written whole, and the
+// table then holds the uninterrupted run's lines, each once.
+TEST_F(CliResumeLost, WhatACompletedRunLostIsFetchedAgain)
+{
+    struct Case {
+        const char* name;
+        QStringList portal;  // the demo portal's switches
+        QString fault;       // fails every attempt of one request block
+        QString summary;     // the continuation's line of what it fetched again
+        bool linesTakenOut;  // the lost plan wrote lines (without the customer's data)
+        QJsonObject recovery;
+    };
+    const QString summary = u"Повторная загрузка того, что не загрузилось раньше: "_s;
+    const Case cases[] = {
+        {"PrintForm", {}, u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s,
+         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s, false,
+         recoveryObject(1, 1, 0, 0, 0, 0)},
+        {"CustomerPage", {}, u"path=/epz/organization/view/info.html&count=11&status=503"_s,
+         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s, true,
+         recoveryObject(1, 1, 0, 0, 0, 0)},
+        // Two entries a page: the demo key's four plans on two pages.
+        {"SecondResultPage", {u"--page-size"_s, u"2"_s},
+         u"path=/epz/orderplan/search/results.html&contains=pageNumber=2&count=11&status=503"_s,
+         summary + u"планов загружено 0 из 0, страниц результатов поиска загружено 1 из 1"_s, false,
+         recoveryObject(0, 0, 0, 1, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartPortal(c.portal);
+        const QByteArray expected = uninterruptedDemoTable();
+        ASSERT_GT(expected.count('\n'), 4);
+
+        m_portal->addFault(u"fail"_s, c.fault);
+        testsupport::TempFolder folder;
+        CliRunner lost = runner();
+        ASSERT_EQ(lost.run(demoArguments(folder.path())), 4) << lost.err().toStdString();
+        const QString table = tableIn(folder.path());
+        ASSERT_FALSE(table.isEmpty());
+        EXPECT_NE(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
+        EXPECT_TRUE(reportOf(folder.path(), false)[u"dataMissing"_s].toBool());
+
+        m_portal->reset();
+        CliRunner resume = runner();
+        ASSERT_EQ(resume.run({u"--no-workbook"_s, u"--resume"_s, table}), 0)
+            << resume.out().toStdString() << resume.err().toStdString();
+        EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
+        const QString out = resume.out();
+        EXPECT_EQ(LinesHolding(out, c.summary).size(), 1) << out.toStdString();
+        EXPECT_EQ(LinesHolding(out, u"Из таблицы убраны строки планов с недостающими данными ("_s).size(),
+                  c.linesTakenOut ? 1 : 0)
+            << out.toStdString();
+        EXPECT_EQ(MessagesAfter(out, u"Проверка сбора: "_s), QStringList{u"предупреждений нет"_s});
+        const QJsonObject report = reportOf(folder.path(), true);
+        EXPECT_EQ(report[u"end"_s].toString(), u"completed"_s);
+        EXPECT_FALSE(report[u"dataMissing"_s].toBool());
+        EXPECT_EQ(report[u"recovery"_s].toObject(), c.recovery);
+        // Nothing is left to fetch: the run is complete now.
+        CliRunner again = runner();
+        EXPECT_EQ(again.run({u"--resume"_s, table}), 2);
+        EXPECT_TRUE(again.err().contains(u"уже завершён"_s)) << again.err().toStdString();
+        EXPECT_TRUE(testsupport::filesIn(folder.path(), u"*.part"_s).isEmpty());
+    }
+}
+
+// A continuation that loses the plan again says so (exit 4, its report counts
+// the plan as missing) and can itself be continued.
+TEST_F(CliResumeLost, AContinuationThatLosesAgainIsContinuedAgain)
+{
+    const QByteArray expected = uninterruptedDemoTable();
+    const QString fault = u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s;
+    m_portal->addFault(u"fail"_s, fault);
+    testsupport::TempFolder folder;
+    ASSERT_EQ(runner().run(demoArguments(folder.path())), 4);
+    const QString table = tableIn(folder.path());
+
+    m_portal->reset();
+    m_portal->addFault(u"fail"_s, fault);
+    CliRunner second = runner();
+    ASSERT_EQ(second.run({u"--no-workbook"_s, u"--resume"_s, table}), 4) << second.err().toStdString();
+    EXPECT_EQ(LinesHolding(second.out(), u"планов загружено 0 из 1, страниц результатов поиска загружено 0 из 0"_s)
+                  .size(),
+              1)
+        << second.out().toStdString();
+    const QJsonObject report = reportOf(folder.path(), true);
+    EXPECT_TRUE(report[u"dataMissing"_s].toBool());
+    EXPECT_EQ(report[u"recovery"_s].toObject(), recoveryObject(1, 0, 0, 0, 0, 0));
+
+    m_portal->reset();
+    CliRunner third = runner();
+    ASSERT_EQ(third.run({u"-q"_s, u"--no-workbook"_s, u"--resume"_s, table}), 0) << third.err().toStdString();
+    EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
+}
+
+// A run stopped after it lost a plan journals that plan as lost, not as
+// finished: its continuation fetches it, and the stopped run's report and the
+// continuation's agree on what is missing.
+TEST_F(CliResumeLost, ARunStoppedAfterLosingAPlanIsContinuedWithThatPlan)
+{
+    const QByteArray expected = uninterruptedDemoTable();
+    m_portal->addFault(u"fail"_s, u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s);
+    // Every purchase plan's page is held back, so that the stop falls after the loss.
+    m_portal->addFault(u"stall"_s, u"contains=common-info.html&seconds=2"_s);
+    testsupport::TempFolder folder;
+    CliRunner cli = runner();
+    ASSERT_TRUE(cli.start(demoArguments(folder.path())));
+    QElapsedTimer waited;
+    waited.start();
+    bool lostJournaled = false;
+    while (!lostJournaled && waited.elapsed() < 60000) {
+        const QStringList journals = testsupport::filesIn(folder.path(), u"data*.journal"_s);
+        lostJournaled =
+            !journals.isEmpty() && testsupport::readFile(folder.file(journals.first())).contains("\"lost\":true");
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(lostJournaled);
+    cli.signal(SIGINT);
+    ASSERT_TRUE(cli.finish());
+    ASSERT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(reportOf(folder.path(), false)[u"dataMissing"_s].toBool());
+
+    m_portal->reset();
+    const QString table = tableIn(folder.path());
+    CliRunner resume = runner();
+    ASSERT_EQ(resume.run({u"--no-workbook"_s, u"--resume"_s, table}), 0) << resume.err().toStdString();
+    EXPECT_EQ(LinesHolding(resume.out(), u"планов загружено 1 из 1"_s).size(), 1) << resume.out().toStdString();
+    EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
+    EXPECT_FALSE(reportOf(folder.path(), true)[u"dataMissing"_s].toBool());
+}

@@ -4,6 +4,7 @@
 #include "PortalTestHelpers.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace portaltest;
@@ -98,7 +99,15 @@ TEST(PortalFaultsTest, SlowSendsTheWholeBodyInPausedChunks)
     const auto slow = portal.fetch(FixtureScheduleForm);
     ASSERT_TRUE(slow.error.isEmpty()) << slow.error.toStdString();
     EXPECT_EQ(slow.body, expected.body);
-    const auto log = portal.requests();
+    // The portal logs a request once its last chunk is sent, which can be
+    // just after the client has read it.
+    auto log = portal.requests();
+    QElapsedTimer waited;
+    waited.start();
+    while (log.isEmpty() && waited.elapsed() < 10000) {
+        QThread::msleep(5);
+        log = portal.requests();
+    }
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].faults, u"slow"_s);
     // One pause after every chunk but the last.

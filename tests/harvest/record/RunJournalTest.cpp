@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +285,20 @@ TEST(RunJournalTest, RecordsAreCheckedFieldByField)
         {"LinksNoList", "{\"r\":\"searched\",\"line\":0,\"links\":\"L\"}\n", u"2: поле \"links\" не список ссылок"_s},
         {"UnknownEnd", "{\"r\":\"end\",\"end\":\"done\"}\n", u"2: поле \"end\" не вид окончания сбора"_s},
         {"UnknownRecord", "{\"r\":\"x\"}\n", u"2: неизвестная запись \"x\""_s},
+        {"LostNotTrueOrFalse", plan + "\"bytes\":" + h + ",\"lost\":1}\n", u"2: поле \"lost\" не true или false"_s},
+        {"LostPagesNotNumbers", "{\"r\":\"searched\",\"line\":0,\"links\":[],\"lostPages\":[\"x\"]}\n",
+         u"2: поле \"lostPages\" не список номеров страниц"_s},
+        {"LostPagesEmpty", "{\"r\":\"searched\",\"line\":0,\"links\":[],\"lostPages\":[]}\n",
+         u"2: поле \"lostPages\" не список номеров страниц"_s},
+        {"RewriteGrowsTheTable",
+         "{\"r\":\"rewrite\",\"bytes\":" + QByteArray::number(kHeader + 5) + ",\"sha256\":\"" +
+             QByteArray(64, 'a') + "\",\"lines\":0}\n",
+         u"2: поле \"bytes\" больше "_s + header},
+        {"RewriteWithoutChecksum", "{\"r\":\"rewrite\",\"bytes\":" + h + ",\"lines\":0}\n",
+         u"2: поле \"sha256\" отсутствует"_s},
+        {"RewriteAddsLines",
+         "{\"r\":\"rewrite\",\"bytes\":" + h + ",\"sha256\":\"" + QByteArray(64, 'a') + "\",\"lines\":1}\n",
+         u"2: поле \"lines\" больше 0"_s},
         {"SecondRunRecord", run, u"2: вторая запись о сборе"_s},
     };
     for (const auto& c : cases) {
@@ -361,6 +377,128 @@ TEST(RunJournalTest, TableContentIsCheckedAgainstTheChecksums)
         }
         EXPECT_EQ(testsupport::readFile(folder.file(u"data1.csv"_s)), c.table);
     }
+}
+
+// What a run lost (a plan whose request block failed for good, a result page
+// given up on) is read back as missing, also after the run completed; its
+// continuation takes the lost plan's lines out of the table, and a journal
+// whose last record is that rewrite describes either table, the new or the
+// old one that was not yet replaced.
+TEST(RunJournalTest, LostPlansAndPagesAreContinuedAndTheirLinesTakenOut)
+{
+    const QByteArray header = "\xEF\xBB\xBF" + output::headerLine().toUtf8() + "\r\n";
+    const QByteArray one = "\"a\";\"1\"\r\n";
+    const QByteArray partial = "\"b\";\"\"\r\n";  // a plan that lost its customer's page
+    const auto sha = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const QString kLinkC = u"https://p.test/epz/orderplan/pg2020/general-info.html?plan-number=3"_s;
+    testsupport::TempFolder folder;
+    const QString table = folder.file(u"data1.csv"_s);
+    {
+        const auto journal = RunJournal::start(folder.path(), u"data1.csv"_s, inputs(), kPortal, kHeader, sha(header));
+        journal->recordSearched(0, {kLinkA, kLinkB}, {u"2"_s});
+        // The lost plan's lines lie between the header and the next plan's.
+        journal->recordPlan(0, harvest::PlanKind::PlanSchedule, kLinkB, 1, kHeader + partial.size(), sha(partial),
+                            true);
+        journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 1, kHeader + partial.size() + one.size(),
+                            sha(one));
+        journal->recordKeyPhraseDone(0);
+        journal->recordSearched(2, {kLinkC});
+        journal->recordPlan(2, harvest::PlanKind::PlanSchedule, kLinkC, 0, kHeader + one.size() + partial.size(),
+                            sha(""), true);
+        journal->recordKeyPhraseDone(2);
+        journal->recordEnd(u"completed"_s);
+    }
+    ASSERT_TRUE(testsupport::writeFile(table, header + partial + one));
+
+    platform::Outcome<harvest::JournalState> state = harvest::resumableRun(table);
+    ASSERT_TRUE(state.ok()) << state.error().toStdString();
+    EXPECT_TRUE(state.value().dataMissing());
+    EXPECT_TRUE(state.value().holdsLostLines());
+    EXPECT_EQ(state.value().lostPages.value(0), QStringList{u"2"_s});
+    EXPECT_EQ(state.value().linesWritten, 2);
+    harvest::Continuation continuation(std::move(state).value());
+    // Key phrase 0 lost a result page: searched again; key phrase 2 lost a
+    // plan only: that plan is fetched again without a search.
+    EXPECT_FALSE(continuation.passesOverKeyPhrase(0));
+    EXPECT_FALSE(continuation.retriesOnlyLostPlans(0));
+    EXPECT_FALSE(continuation.passesOverKeyPhrase(2));
+    EXPECT_TRUE(continuation.retriesOnlyLostPlans(2));
+    ASSERT_EQ(continuation.lostPlansOf(2).size(), 1);
+    EXPECT_EQ(continuation.lostPlansOf(2).first().link, kLinkC);
+    EXPECT_TRUE(continuation.passesOverPlan(0, harvest::PlanKind::PurchasePlan, kLinkA));
+    EXPECT_FALSE(continuation.passesOverPlan(0, harvest::PlanKind::PlanSchedule, kLinkB));
+
+    // Nothing fetched again yet: everything lost is still missing.
+    const harvest::Recovery none = continuation.recovery();
+    EXPECT_EQ(std::tuple(none.plansLost, none.plansRecovered, none.plansNotRetried, none.pagesLost,
+                         none.pagesRecovered, none.pagesNotRetried),
+              std::tuple(2, 0, 2, 1, 0, 1));
+    EXPECT_TRUE(none.stillMissing());
+
+    const QByteArray journalBefore = testsupport::readFile(folder.file(u"data1.journal"_s));
+    QStringList logged;
+    {
+        const auto journal = RunJournal::reopen(folder.path(), u"data1.csv"_s);
+        continuation.takeOutLostLines(folder.path(), journal.get(), [&logged](const QString& line) {
+            logged.append(line);
+        });
+    }
+    EXPECT_EQ(testsupport::readFile(table), header + one);
+    EXPECT_EQ(logged, QStringList{u"Из таблицы убраны строки планов с недостающими данными (1): эти планы "
+                                  u"загружаются заново"_s});
+    EXPECT_EQ(continuation.state().tableBytes, kHeader + one.size());
+    EXPECT_EQ(continuation.state().linesWritten, 1);
+    EXPECT_TRUE(testsupport::filesIn(folder.path(), u"*.part"_s).isEmpty());
+    continuation.releaseTableLock();
+
+    // The journal now ends with the rewrite: it describes the new table, and
+    // also the old one, put back as if the run had ended before replacing it.
+    const QByteArray journalAfter = testsupport::readFile(folder.file(u"data1.journal"_s));
+    EXPECT_TRUE(journalAfter.startsWith(journalBefore));
+    EXPECT_TRUE(journalAfter.mid(journalBefore.size()).contains("\"r\":\"rewrite\""));
+    const struct {
+        const char* name;
+        QByteArray table;
+        qint64 bytes;
+        bool lostLines;
+    } tables[] = {
+        {"Replaced", header + one, kHeader + one.size(), false},
+        {"NotYetReplaced", header + partial + one, kHeader + partial.size() + one.size(), true},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(testsupport::writeFile(table, t.table));
+        const platform::Outcome<harvest::JournalState> again = harvest::resumableRun(table);
+        ASSERT_TRUE(again.ok()) << again.error().toStdString();
+        EXPECT_EQ(again.value().tableBytes, t.bytes);
+        EXPECT_EQ(again.value().holdsLostLines(), t.lostLines);
+        EXPECT_EQ(again.value().lostPlans.size(), 2);
+    }
+
+    // What a continuation fetched again is counted; a plan walked without a
+    // loss is lost no more, and a run that completed with nothing missing is
+    // not continued.
+    continuation.planWalked(0, harvest::PlanKind::PlanSchedule, kLinkB, false);
+    continuation.planWalked(2, harvest::PlanKind::PlanSchedule, kLinkC, true);
+    continuation.keyPhraseSearched(0, 0);
+    const harvest::Recovery some = continuation.recovery();
+    EXPECT_EQ(std::tuple(some.plansLost, some.plansRecovered, some.plansNotRetried, some.pagesLost,
+                         some.pagesRecovered, some.pagesNotRetried),
+              std::tuple(2, 1, 0, 1, 1, 0));
+    EXPECT_FALSE(some.stillMissing());
+    ASSERT_TRUE(testsupport::writeFile(table, header + one));
+    {
+        const auto journal = RunJournal::resume(folder.path(), u"data1.csv"_s, kHeader + one.size());
+        journal->recordSearched(0, {kLinkA, kLinkB});
+        journal->recordPlan(0, harvest::PlanKind::PlanSchedule, kLinkB, 0, kHeader + one.size(), sha(""));
+        journal->recordPlan(2, harvest::PlanKind::PlanSchedule, kLinkC, 0, kHeader + one.size(), sha(""));
+        journal->recordEnd(u"completed"_s);
+    }
+    const platform::Outcome<harvest::JournalState> complete = harvest::resumableRun(table);
+    ASSERT_FALSE(complete.ok());
+    EXPECT_TRUE(complete.error().contains(u"уже завершён"_s)) << complete.error().toStdString();
 }
 
 }  // namespace
