@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The tests command: installs what is missing, then
-#   1. builds everything (warnings are errors) and runs every test under CTest;
-#   2. makes the Debian package from that build, installs it and runs the
+#   1. builds the programs and the benchmarks as released (warnings are errors),
+#      makes the Debian package from that build, installs it and runs the
 #      installed programs (scripts/check-package.sh);
-#   3. checks the format and the clang-tidy findings of the product code (scripts/lint.sh),
-#      beside stages 1, 4, 5 and 6;
-#   4. builds the tests again with AddressSanitizer + UndefinedBehaviorSanitizer and runs them;
-#   5. builds the threading tests with ThreadSanitizer and runs them;
-#   6. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30);
-#   7. when the Windows libraries are built (scripts/windows/deps.sh), builds the
+#   2. checks the format and the clang-tidy findings of the product code (scripts/lint.sh),
+#      beside stages 1, 3, 4 and 5;
+#   3. builds every test with AddressSanitizer + UndefinedBehaviorSanitizer
+#      (warnings are errors) and runs them all: each test runs once, in the
+#      build that checks the most, so the tests are not compiled twice;
+#   4. builds the threading tests with ThreadSanitizer and runs them;
+#   5. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30);
+#   6. when the Windows libraries are built (scripts/windows/deps.sh), builds the
 #      Windows programs, tests them under Wine and makes the installer; otherwise
 #      says in one line that it skipped this and how to build them.
 # Exits non-zero on any failure.
@@ -35,8 +37,9 @@ stage() {
   printf '\n=== %s ===\n' "$*"
 }
 
-stage "Build and test"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON
+stage "Release build of the programs; the Debian package: install it and run the installed programs"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPH_WERROR=ON -DPH_BUILD_BENCH=ON \
+  -DPH_BUILD_TESTS=OFF
 cmake --build build/release -j "$jobs"
 # The format and clang-tidy check needs only this build's compile commands, so
 # it runs beside the test stages, at a lower priority, in the time they spend
@@ -45,13 +48,10 @@ lint_log=$root/build/release/lint.log
 nice -n 5 bash scripts/lint.sh build/release > "$lint_log" 2>&1 &
 lint_pid=$!
 trap 'kill "$lint_pid" 2>/dev/null || true' EXIT
-ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
-
-stage "Debian package: install it and run the installed programs"
 bash scripts/check-package.sh build/release
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_SANITIZE=address,undefined
+stage "Every test, with AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_WERROR=ON -DPH_SANITIZE=address,undefined
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900

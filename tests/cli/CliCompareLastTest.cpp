@@ -139,9 +139,7 @@ TEST_F(CliCompareLast, ComparesWithTheLastCompleteHarvestOfTheSameKeyList)
     // 6. Nor is a stopped run (Ctrl+C while the second plan's print form is held).
     m_portal->addFault(u"stall"_s, kUpperCasePrintForm + u"&seconds=4"_s);
     {
-        CliRunner stopped(m_work.path(), m_portal->baseUrl());
-        stopped.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-        stopped.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
+        CliRunner stopped = portalRunner(m_work.path(), *m_portal);
         ASSERT_TRUE(stopped.start({u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-open"_s,
                                    u"--compare-last"_s, u"--no-workbook"_s, u"ФИКСТУРЫ"_s}));
         ASSERT_TRUE(stopped.waitForOutput(u"viewXml.html?guid=0c9e8d7f"_s)) << stopped.out().toStdString();

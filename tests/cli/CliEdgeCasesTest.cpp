@@ -5,7 +5,7 @@
 // that is not the portal's each end as they must, with the log line that says
 // why; the report counts every redirect the portal answered.
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
@@ -31,21 +31,8 @@ namespace {
 // Four fixture plans of 2026; the search page is small, a print form is larger.
 const QString kFixtures = u"ФИКСТУРЫ"_s;
 
-class CliEdge : public ::testing::Test {
+class CliEdge : public DemoPortalCli {
 protected:
-    void SetUp() override
-    {
-        m_portal = std::make_unique<testsupport::DemoPortal>();
-        m_portal->installClientCertificate(m_work.path());
-    }
-
-    CliRunner Runner()
-    {
-        CliRunner cli(m_work.path(), m_portal->baseUrl());
-        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
-        return cli;
-    }
     QStringList Arguments(const QStringList& more = {}) const
     {
         return QStringList{u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-workbook"_s} + more +
@@ -68,10 +55,6 @@ protected:
         return reports.isEmpty() ? QJsonObject()
                                  : QJsonDocument::fromJson(testsupport::readFile(m_out.file(reports.first()))).object();
     }
-
-    testsupport::TempFolder m_work;
-    testsupport::TempFolder m_out;
-    std::unique_ptr<testsupport::DemoPortal> m_portal;
 };
 
 // ---- Secrets ------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // exit status, the log line that says why, and that nothing already written
 // is lost (the table's lines, the saved log).
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
@@ -63,9 +63,7 @@ protected:
 TEST_P(CliPortalFaults, ExitStatusLogLineAndNothingLost)
 {
     const FaultCase& c = GetParam();
-    CliRunner cli(m_work.path(), m_portal->baseUrl());
-    cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-    cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
+    CliRunner cli = portalRunner(m_work.path(), *m_portal);
     c.setUp(*m_portal, cli, m_out.path(), m_plain);
 
     EXPECT_EQ(cli.run({u"--years"_s, u"2026"_s, u"--dir"_s, m_out.path(), u"--no-workbook"_s, kFixtures}), c.exitStatus)

@@ -2,7 +2,7 @@
 // its table, the workbook switch, the maintenance answer, and Ctrl+C during a
 // request that the portal holds.
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "platform/SystemCodePage.h"
 #include "tests/support/DemoPortal.h"
@@ -66,27 +66,10 @@ Table ReadTable(const QString& path)
 
 // Each test gets a portal, a working folder holding the client certificate,
 // and an output folder.
-class CliPortal : public ::testing::Test {
+class CliPortal : public DemoPortalCli {
 protected:
-    void SetUp() override
-    {
-        m_portal = std::make_unique<testsupport::DemoPortal>();
-        m_portal->installClientCertificate(m_work.path());
-    }
-
-    CliRunner Runner()
-    {
-        CliRunner cli(m_work.path(), m_portal->baseUrl());
-        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
-        return cli;
-    }
     QString Out() const { return m_out.path(); }
     QStringList OutFiles(const QString& pattern) const { return testsupport::filesIn(m_out.path(), pattern); }
-
-    testsupport::TempFolder m_work;
-    testsupport::TempFolder m_out;
-    std::unique_ptr<testsupport::DemoPortal> m_portal;
 };
 
 TEST_F(CliPortal, CompletedRunWritesTheTableTheWorkbookAndTheLog)

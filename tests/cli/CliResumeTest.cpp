@@ -3,7 +3,7 @@
 // that failed) and continued gives byte for byte the table of an uninterrupted
 // run; every refusal says why, exits 2 and changes no file.
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "platform/FileLock.h"
 #include "platform/SystemCodePage.h"
@@ -65,21 +65,8 @@ std::map<QString, QByteArray> folderState(const QString& folder)
     return state;
 }
 
-class CliResume : public ::testing::Test {
+class CliResume : public DemoPortalCli {
 protected:
-    void SetUp() override
-    {
-        m_portal = std::make_unique<testsupport::DemoPortal>();
-        m_portal->installClientCertificate(m_work.path());
-    }
-
-    CliRunner runner() const
-    {
-        CliRunner cli(m_work.path(), m_portal->baseUrl());
-        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, m_portal->caFile());
-        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(m_portal->passphrase()));
-        return cli;
-    }
 
     static QStringList harvestArguments(const QString& folder)
     {
@@ -97,7 +84,7 @@ protected:
     QByteArray uninterruptedTable(qint64* elapsedMs = nullptr)
     {
         testsupport::TempFolder folder;
-        CliRunner cli = runner();
+        CliRunner cli = Runner();
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(cli.run(harvestArguments(folder.path())), 0) << cli.err().toStdString();
@@ -124,15 +111,12 @@ protected:
     {
         int status = -1;
         for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
-            CliRunner cli = runner();
+            CliRunner cli = Runner();
             status = cli.run(QStringList{u"-q"_s, u"--resume"_s, table} + extra);
             EXPECT_TRUE(status == 0) << cli.err().toStdString();
         }
         return status;
     }
-
-    testsupport::TempFolder m_work;
-    std::unique_ptr<testsupport::DemoPortal> m_portal;
 };
 
 TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
@@ -150,7 +134,7 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         testsupport::TempFolder folder;
-        CliRunner cli = runner();
+        CliRunner cli = Runner();
         // Not quiet: standard output shows each line as it is logged.
         QStringList arguments = harvestArguments(folder.path());
         arguments.removeAll(u"-q"_s);
@@ -179,7 +163,7 @@ TEST_F(CliResume, KilledAtRandomMomentsAndResumedGivesTheUninterruptedTable)
         // says there is nothing to continue.
         if (testsupport::readFile(journal).contains(R"({"end":"completed","r":"end"})")) {
             EXPECT_EQ(testsupport::readFile(table), expected);
-            CliRunner again = runner();
+            CliRunner again = Runner();
             EXPECT_EQ(again.run(QStringList{u"-q"_s, u"--resume"_s, table}), 2);
             EXPECT_TRUE(again.err().contains(u"уже завершён"_s)) << again.err().toStdString();
             continue;
@@ -200,14 +184,14 @@ TEST_F(CliResume, MaintenancePartWayThenResumedGivesTheUninterruptedTable)
     m_portal->reset();
     m_portal->addFault(u"maintenance"_s, u"contains=searchString=7536000100"_s);
     testsupport::TempFolder folder;
-    CliRunner cli = runner();
+    CliRunner cli = Runner();
     ASSERT_EQ(cli.run(harvestArguments(folder.path())), 3) << cli.err().toStdString();
     const QString table = tableIn(folder.path());
     ASSERT_FALSE(table.isEmpty());
     EXPECT_LT(testsupport::readFile(table).size(), expected.size());
 
     m_portal->reset();
-    CliRunner resume = runner();
+    CliRunner resume = Runner();
     ASSERT_EQ(resume.run({u"--resume"_s, table, u"--no-open"_s}), 0) << resume.err().toStdString();
     EXPECT_EQ(testsupport::readFile(table), expected);
     // The log says which table it continues and from where, and the plans and
@@ -250,7 +234,7 @@ TEST_F(CliResume, StoppedThenResumedGivesTheUninterruptedTable)
     m_portal->reset();
     m_portal->addFault(u"stall"_s, u"contains=printFormId=&seconds=3"_s);
     testsupport::TempFolder folder;
-    CliRunner cli = runner();
+    CliRunner cli = Runner();
     ASSERT_TRUE(cli.start(QStringList{u"--no-workbook"_s, u"--dir"_s, folder.path(), u"--"_s} + kKeys));
     ASSERT_TRUE(cli.waitForOutput(u"printFormId="_s));
     cli.signal(SIGINT);
@@ -270,7 +254,7 @@ TEST_F(CliResume, FailedRunThenResumedGivesTheUninterruptedTable)
     // A disk that takes no file over 5.5 MB: the big plan's print form (about
     // 4 MB) is copied, its lines (about 7 MB of table) fail the run.
     testsupport::TempFolder folder;
-    CliRunner cli = runner();
+    CliRunner cli = Runner();
     cli.limitFileSize(5632 * 1024);
     ASSERT_EQ(cli.run(harvestArguments(folder.path())), 1) << cli.out().toStdString();
     const QString table = tableIn(folder.path());
@@ -286,10 +270,10 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
     // An interrupted run to refuse in various ways, and a completed one.
     m_portal->addFault(u"maintenance"_s, u"contains=searchString=7536000100"_s);
     testsupport::TempFolder interrupted;
-    ASSERT_EQ(runner().run(harvestArguments(interrupted.path())), 3);
+    ASSERT_EQ(Runner().run(harvestArguments(interrupted.path())), 3);
     m_portal->reset();
     testsupport::TempFolder completed;
-    ASSERT_EQ(runner().run(harvestArguments(completed.path())), 0);
+    ASSERT_EQ(Runner().run(harvestArguments(completed.path())), 0);
     const QString table = tableIn(interrupted.path());
     const QString journal = table.chopped(4) + u".journal"_s;
     const QByteArray journalBytes = testsupport::readFile(journal);
@@ -396,7 +380,7 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
         const auto before = folderState(interrupted.path());
         const auto completedBefore = folderState(completed.path());
         const qsizetype requestsBefore = m_portal->requests().size();
-        CliRunner cli = runner();
+        CliRunner cli = Runner();
         EXPECT_EQ(cli.run(refusal.arguments), 2);
         EXPECT_TRUE(cli.err().contains(refusal.message)) << cli.err().toStdString();
         EXPECT_EQ(folderState(interrupted.path()), before);
@@ -416,7 +400,7 @@ TEST_F(CliResume, EachRefusalSaysWhyExitsTwoAndChangesNoFile)
         EXPECT_EQ(folderState(interrupted.path()), before);
     }
     // The same options as the journal's are no contradiction, and --interval may differ.
-    CliRunner same = runner();
+    CliRunner same = Runner();
     EXPECT_EQ(same.run(QStringList{u"-q"_s, u"--no-workbook"_s, u"--resume"_s, table, u"--interval"_s, u"0"_s,
                                    u"--years"_s, u"%1-%2"_s.arg(2025).arg(2027), u"--"_s} +
                        kKeys),
@@ -480,7 +464,7 @@ protected:
     QByteArray uninterruptedDemoTable()
     {
         testsupport::TempFolder folder;
-        CliRunner cli = runner();
+        CliRunner cli = Runner();
         EXPECT_EQ(cli.run(demoArguments(folder.path())), 0) << cli.err().toStdString();
         return testsupport::readFile(tableIn(folder.path()));
     }
@@ -522,7 +506,7 @@ TEST_F(CliResumeLost, WhatACompletedRunLostIsFetchedAgain)
 
         m_portal->addFault(u"fail"_s, c.fault);
         testsupport::TempFolder folder;
-        CliRunner lost = runner();
+        CliRunner lost = Runner();
         ASSERT_EQ(lost.run(demoArguments(folder.path())), 4) << lost.err().toStdString();
         const QString table = tableIn(folder.path());
         ASSERT_FALSE(table.isEmpty());
@@ -530,7 +514,7 @@ TEST_F(CliResumeLost, WhatACompletedRunLostIsFetchedAgain)
         EXPECT_TRUE(reportOf(folder.path(), false)[u"dataMissing"_s].toBool());
 
         m_portal->reset();
-        CliRunner resume = runner();
+        CliRunner resume = Runner();
         ASSERT_EQ(resume.run({u"--no-workbook"_s, u"--resume"_s, table}), 0)
             << resume.out().toStdString() << resume.err().toStdString();
         EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
@@ -545,7 +529,7 @@ TEST_F(CliResumeLost, WhatACompletedRunLostIsFetchedAgain)
         EXPECT_FALSE(report[u"dataMissing"_s].toBool());
         EXPECT_EQ(report[u"recovery"_s].toObject(), c.recovery);
         // Nothing is left to fetch: the run is complete now.
-        CliRunner again = runner();
+        CliRunner again = Runner();
         EXPECT_EQ(again.run({u"--resume"_s, table}), 2);
         EXPECT_TRUE(again.err().contains(u"уже завершён"_s)) << again.err().toStdString();
         EXPECT_TRUE(testsupport::filesIn(folder.path(), u"*.part"_s).isEmpty());
@@ -560,12 +544,12 @@ TEST_F(CliResumeLost, AContinuationThatLosesAgainIsContinuedAgain)
     const QString fault = u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s;
     m_portal->addFault(u"fail"_s, fault);
     testsupport::TempFolder folder;
-    ASSERT_EQ(runner().run(demoArguments(folder.path())), 4);
+    ASSERT_EQ(Runner().run(demoArguments(folder.path())), 4);
     const QString table = tableIn(folder.path());
 
     m_portal->reset();
     m_portal->addFault(u"fail"_s, fault);
-    CliRunner second = runner();
+    CliRunner second = Runner();
     ASSERT_EQ(second.run({u"--no-workbook"_s, u"--resume"_s, table}), 4) << second.err().toStdString();
     EXPECT_EQ(LinesHolding(second.out(), u"планов загружено 0 из 1, страниц результатов поиска загружено 0 из 0"_s)
                   .size(),
@@ -576,7 +560,7 @@ TEST_F(CliResumeLost, AContinuationThatLosesAgainIsContinuedAgain)
     EXPECT_EQ(report[u"recovery"_s].toObject(), recoveryObject(1, 0, 0, 0, 0, 0));
 
     m_portal->reset();
-    CliRunner third = runner();
+    CliRunner third = Runner();
     ASSERT_EQ(third.run({u"-q"_s, u"--no-workbook"_s, u"--resume"_s, table}), 0) << third.err().toStdString();
     EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));
 }
@@ -591,7 +575,7 @@ TEST_F(CliResumeLost, ARunStoppedAfterLosingAPlanIsContinuedWithThatPlan)
     // Every purchase plan's page is held back, so that the stop falls after the loss.
     m_portal->addFault(u"stall"_s, u"contains=common-info.html&seconds=2"_s);
     testsupport::TempFolder folder;
-    CliRunner cli = runner();
+    CliRunner cli = Runner();
     ASSERT_TRUE(cli.start(demoArguments(folder.path())));
     QElapsedTimer waited;
     waited.start();
@@ -610,7 +594,7 @@ TEST_F(CliResumeLost, ARunStoppedAfterLosingAPlanIsContinuedWithThatPlan)
 
     m_portal->reset();
     const QString table = tableIn(folder.path());
-    CliRunner resume = runner();
+    CliRunner resume = Runner();
     ASSERT_EQ(resume.run({u"--no-workbook"_s, u"--resume"_s, table}), 0) << resume.err().toStdString();
     EXPECT_EQ(LinesHolding(resume.out(), u"планов загружено 1 из 1"_s).size(), 1) << resume.out().toStdString();
     EXPECT_EQ(headerAndSortedLines(testsupport::readFile(table)), headerAndSortedLines(expected));

@@ -3,7 +3,7 @@
 // interval 0 instead of 5 seconds), run twice against the demo portal (no
 // systemd needed): the second run is compared with the first.
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
@@ -59,9 +59,7 @@ TEST(CliWatchUnit, TheServiceCommandHarvestsAndComparesWithTheLastHarvest)
     QString firstTable;
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first run" : "second run");
-        CliRunner cli(workingFolder, portal.baseUrl());
-        cli.setEnvironment(u"PLAN_HARVESTER_CA_FILE"_s, portal.caFile());
-        cli.setEnvironment(u"PLAN_HARVESTER_KEY_PASSPHRASE"_s, QString::fromUtf8(portal.passphrase()));
+        CliRunner cli = portalRunner(workingFolder, portal);
         ASSERT_EQ(cli.run(arguments), 0) << cli.out().toStdString() << cli.err().toStdString();
         // Standard error, the journal's part, ends with the summary line.
         EXPECT_TRUE(cli.err().startsWith(u"plan-harvester-cli: completed: "_s)) << cli.err().toStdString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliRunner.h"
+#include "DemoPortalCli.h"
 
 #include "tests/support/DemoPortal.h"
 #include "tests/support/Files.h"
@@ -42,8 +42,7 @@ protected:
 
     int Harvest(const QStringList& more, CliRunner& cli)
     {
-        cli.setEnvironment(QStringLiteral("PLAN_HARVESTER_CA_FILE"), m_portal->caFile());
-        cli.setEnvironment(QStringLiteral("PLAN_HARVESTER_KEY_PASSPHRASE"), QString::fromUtf8(m_portal->passphrase()));
+        trustPortal(cli, *m_portal);
         return cli.run(QStringList{QStringLiteral("--years"), QStringLiteral("2026"), QStringLiteral("--dir"),
                                    m_out.path(), QStringLiteral("--no-open")} +
                        more + QStringList{QStringLiteral("ФИКСТУРЫ")});
