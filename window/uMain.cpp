@@ -388,6 +388,12 @@ void TMainForm::showAlert(const QString& caption, const QString& text)
 
 QString TMainForm::resumeQuestion(const harvest::UnfinishedRun& run)
 {
+    if (run.state.lastEnd == u"completed"_s) {
+        return u"В папке программы есть сбор по этому списку ключевых фраз, в котором не всё загрузилось: "
+               u"таблица %1, строк позиций в ней: %2.\r\nЗагрузить недостающее в ту же таблицу?\r\n"
+               u"«Да» — загрузить недостающее, «Нет» — начать новый сбор."_s.arg(QFileInfo(run.tablePath).fileName())
+                   .arg(run.state.linesWritten);
+    }
     return u"В папке программы есть незавершённый сбор по этому списку ключевых фраз: таблица %1, "
            u"строк позиций в ней: %2.\r\nПродолжить его с места остановки?\r\n"
            u"«Да» — продолжить прерванный сбор, «Нет» — начать новый."_s.arg(QFileInfo(run.tablePath).fileName())

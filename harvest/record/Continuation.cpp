@@ -219,13 +219,28 @@ std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStrin
 {
     const QDir dir(folder);
     const QFileInfoList journals = dir.entryInfoList({u"data*.journal"_s}, QDir::Files, QDir::Time);
+    const auto sameHarvest = [&keyLines, &portal](const JournalState& state) {
+        return state.inputs.keyLines == keyLines && samePortal(state, portal);
+    };
+    // A run that completed with data missing is offered only while no later
+    // run of the key list has been made: the operator who started a new
+    // harvest instead is not asked about the old one again.
+    bool laterHarvest = false;
     for (const QFileInfo& journal : journals) {
         QString tableName = journal.fileName();
         tableName.chop(QStringLiteral(".journal").size());
         const QString tablePath = dir.filePath(tableName + u".csv"_s);
         platform::Outcome<JournalState> state = resumableRun(tablePath);
-        if (state && state.value().inputs.keyLines == keyLines && samePortal(state.value(), portal))
-            return UnfinishedRun{tablePath, std::move(state).value()};
+        if (state) {
+            if (!sameHarvest(state.value()))
+                continue;
+            if (state.value().lastEnd != u"completed"_s || !laterHarvest)
+                return UnfinishedRun{tablePath, std::move(state).value()};
+            laterHarvest = true;
+            continue;
+        }
+        const platform::Outcome<JournalState> read = readJournal(journal.filePath());
+        laterHarvest = laterHarvest || (read && sameHarvest(read.value()));
     }
     return std::nullopt;
 }

@@ -90,7 +90,8 @@ struct UnfinishedRun {
 
 // The newest run in folder (by its journal's time) that resumableRun would
 // continue, whose key phrases are keyLines and whose portal is portal (or not
-// recorded); nullopt when there is none.
+// recorded); nullopt when there is none. A run that completed with data
+// missing counts only when no later run of those key phrases is there.
 std::optional<UnfinishedRun> unfinishedRunIn(const QString& folder, const QStringList& keyLines, const QString& portal);
 
 }  // namespace harvest

@@ -195,6 +195,35 @@ TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->tablePath, folder.file(u"data3.csv"_s));
     EXPECT_FALSE(harvest::unfinishedRunIn(folder.path(), {u"A"_s, u"B"_s}, kPortal).has_value());
+
+    // A run that completed with a plan lost is offered while it is the newest
+    // of its key list (C), not once a later run of the list was made (D).
+    const auto completedWithALoss = [&](const QString& table, const QStringList& keys, qint64 secondsAgo) {
+        harvest::ControlSnapshot c = inputs();
+        c.keyLines = keys;
+        {
+            const auto journal = RunJournal::start(folder.path(), table, c, kPortal, kHeader, {});
+            journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 0, kHeader, {}, true);
+            journal->recordEnd(u"completed"_s);
+        }
+        EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(kHeader, 'x')));
+        QFile journal(folder.file(RunJournal::fileNameFor(table)));
+        EXPECT_TRUE(journal.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(
+            journal.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    completedWithALoss(u"data5.csv"_s, {u"C"_s}, 50);
+    completedWithALoss(u"data6.csv"_s, {u"D"_s}, 50);
+    {
+        harvest::ControlSnapshot c = inputs();
+        c.keyLines = {u"D"_s};
+        RunJournal::start(folder.path(), u"data7.csv"_s, c, kPortal, kHeader, {})->recordEnd(u"completed"_s);
+        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(kHeader, 'x')));
+    }
+    const std::optional<harvest::UnfinishedRun> c = harvest::unfinishedRunIn(folder.path(), {u"C"_s}, kPortal);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->tablePath, folder.file(u"data5.csv"_s));
+    EXPECT_FALSE(harvest::unfinishedRunIn(folder.path(), {u"D"_s}, kPortal).has_value());
 }
 
 // The journal keeps the portal's address without a user name or password;
