@@ -85,6 +85,17 @@ def wine_cli(portal, args, exe=None, lang="C.UTF-8", **popen):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
 
 
+def wait_for_first_plan(folder, timeout=300):
+    """Waits until the run in folder has journaled its first finished plan."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        journal = only(folder, "data*.journal")
+        if journal is not None and b'"r":"plan"' in journal.read_bytes():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def finished(proc, timeout=600):
     out, err = proc.communicate(timeout=timeout)
     return proc.returncode, out, err
@@ -152,7 +163,7 @@ def main():
         # Ctrl+C under Wine arrives as the console's Ctrl+C: the run stops, the table stays whole.
         stop_out = work / "stop"
         proc = wine_cli(portal, ["--dir", str(stop_out), "--no-open", "--interval", "1", KEY])
-        time.sleep(8)
+        check("the run to stop reached its plan walk", wait_for_first_plan(stop_out))
         proc.send_signal(signal.SIGINT)
         status, out, err = finished(proc, 120)
         table = only(stop_out, "data*.csv")
@@ -162,7 +173,7 @@ def main():
         # A killed run continues with --resume and then holds the whole table.
         kill_out = work / "killed"
         proc = wine_cli(portal, ["--dir", str(kill_out), "--no-open", "--interval", "1", KEY])
-        time.sleep(8)
+        check("the run to kill reached its plan walk", wait_for_first_plan(kill_out))
         subprocess.run(["pkill", "-9", "-f", "plan-harvester-cli.exe"])
         proc.wait()
         table = only(kill_out, "data*.csv")
