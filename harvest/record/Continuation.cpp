@@ -206,7 +206,9 @@ platform::Outcome<JournalState> resumableRun(const QString& tablePath)
     // A continuation that ended between journaling a rewrite of the table
     // and replacing it left the table as it was before.
     if (!recorded && state.beforeRewrite && tableAsRecorded(tablePath, *state.beforeRewrite)) {
-        state = *state.beforeRewrite;
+        // Copied out first: the state before is owned by the state it replaces.
+        JournalState before = *state.beforeRewrite;
+        state = std::move(before);
         recorded = {};
     }
     if (!recorded)
