@@ -41,7 +41,8 @@ void Continuation::takeOutLostLines(const QString& folder, RunJournal* journal,
     if (!m_state.holdsLostLines())
         return;
     const QString tablePath = folder + m_state.tableFileName;
-    const QString failure = u"Не удалось убрать из таблицы "_s + tablePath + u" строки планов с недостающими данными: "_s;
+    const QString failure =
+        u"Не удалось убрать из таблицы "_s + tablePath + u" строки планов с недостающими данными: "_s;
     platform::Outcome<TableWithoutLostLines> copy = writeTableWithoutLostLines(folder, m_state);
     if (!copy)
         throw platform::Failure(failure + copy.error());

@@ -188,7 +188,8 @@ platform::Outcome<> applySearched(const QJsonObject& record, JournalState& state
 // The lines of lost plans are taken out: the table is smaller, one piece.
 platform::Outcome<> applyRewrite(const QJsonObject& record, JournalState& state)
 {
-    const platform::Outcome<qint64> bytes = wholeNumber(record, u"bytes"_s, output::tableHeaderBytes(), state.tableBytes);
+    const platform::Outcome<qint64> bytes =
+        wholeNumber(record, u"bytes"_s, output::tableHeaderBytes(), state.tableBytes);
     if (!bytes)
         return platform::failed(bytes.error());
     const platform::Outcome<QByteArray> sum = checksum(record);

@@ -4,10 +4,10 @@
 
 #include "harvest/seam/RunCounters.h"
 
-#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include <vector>
 

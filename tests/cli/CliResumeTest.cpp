@@ -67,7 +67,6 @@ std::map<QString, QByteArray> folderState(const QString& folder)
 
 class CliResume : public DemoPortalCli {
 protected:
-
     static QStringList harvestArguments(const QString& folder)
     {
         return QStringList{u"-q"_s, u"--no-workbook"_s, u"--dir"_s, folder, u"--"_s} + kKeys;
@@ -440,9 +439,9 @@ QJsonObject reportOf(const QString& folder, bool continuation)
 QJsonObject recoveryObject(int plansLost, int plansRecovered, int plansNotRetried, int pagesLost, int pagesRecovered,
                            int pagesNotRetried)
 {
-    return QJsonObject{{u"plansLost"_s, plansLost},         {u"plansRecovered"_s, plansRecovered},
-                       {u"plansNotRetried"_s, plansNotRetried}, {u"pagesLost"_s, pagesLost},
-                       {u"pagesRecovered"_s, pagesRecovered}, {u"pagesNotRetried"_s, pagesNotRetried}};
+    return QJsonObject{
+        {u"plansLost"_s, plansLost}, {u"plansRecovered"_s, plansRecovered}, {u"plansNotRetried"_s, plansNotRetried},
+        {u"pagesLost"_s, pagesLost}, {u"pagesRecovered"_s, pagesRecovered}, {u"pagesNotRetried"_s, pagesNotRetried}};
 }
 
 }  // namespace
@@ -486,16 +485,24 @@ TEST_F(CliResumeLost, WhatACompletedRunLostIsFetchedAgain)
     };
     const QString summary = u"Повторная загрузка того, что не загрузилось раньше: "_s;
     const Case cases[] = {
-        {"PrintForm", {}, u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s,
-         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s, false,
+        {"PrintForm",
+         {},
+         u"path=/epz/orderplan/purchase-plan/printForm/&count=11&status=503"_s,
+         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s,
+         false,
          recoveryObject(1, 1, 0, 0, 0, 0)},
-        {"CustomerPage", {}, u"path=/epz/organization/view/info.html&count=11&status=503"_s,
-         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s, true,
+        {"CustomerPage",
+         {},
+         u"path=/epz/organization/view/info.html&count=11&status=503"_s,
+         summary + u"планов загружено 1 из 1, страниц результатов поиска загружено 0 из 0"_s,
+         true,
          recoveryObject(1, 1, 0, 0, 0, 0)},
         // Two entries a page: the demo key's four plans on two pages.
-        {"SecondResultPage", {u"--page-size"_s, u"2"_s},
+        {"SecondResultPage",
+         {u"--page-size"_s, u"2"_s},
          u"path=/epz/orderplan/search/results.html&contains=pageNumber=2&count=11&status=503"_s,
-         summary + u"планов загружено 0 из 0, страниц результатов поиска загружено 1 из 1"_s, false,
+         summary + u"планов загружено 0 из 0, страниц результатов поиска загружено 1 из 1"_s,
+         false,
          recoveryObject(0, 0, 0, 1, 1, 0)},
     };
     for (const Case& c : cases) {
@@ -551,9 +558,8 @@ TEST_F(CliResumeLost, AContinuationThatLosesAgainIsContinuedAgain)
     m_portal->addFault(u"fail"_s, fault);
     CliRunner second = Runner();
     ASSERT_EQ(second.run({u"--no-workbook"_s, u"--resume"_s, table}), 4) << second.err().toStdString();
-    EXPECT_EQ(LinesHolding(second.out(), u"планов загружено 0 из 1, страниц результатов поиска загружено 0 из 0"_s)
-                  .size(),
-              1)
+    EXPECT_EQ(
+        LinesHolding(second.out(), u"планов загружено 0 из 1, страниц результатов поиска загружено 0 из 0"_s).size(), 1)
         << second.out().toStdString();
     const QJsonObject report = reportOf(folder.path(), true);
     EXPECT_TRUE(report[u"dataMissing"_s].toBool());

@@ -320,8 +320,8 @@ TEST(RunJournalTest, RecordsAreCheckedFieldByField)
         {"LostPagesEmpty", "{\"r\":\"searched\",\"line\":0,\"links\":[],\"lostPages\":[]}\n",
          u"2: поле \"lostPages\" не список номеров страниц"_s},
         {"RewriteGrowsTheTable",
-         "{\"r\":\"rewrite\",\"bytes\":" + QByteArray::number(kHeader + 5) + ",\"sha256\":\"" +
-             QByteArray(64, 'a') + "\",\"lines\":0}\n",
+         "{\"r\":\"rewrite\",\"bytes\":" + QByteArray::number(kHeader + 5) + ",\"sha256\":\"" + QByteArray(64, 'a') +
+             "\",\"lines\":0}\n",
          u"2: поле \"bytes\" больше "_s + header},
         {"RewriteWithoutChecksum", "{\"r\":\"rewrite\",\"bytes\":" + h + ",\"lines\":0}\n",
          u"2: поле \"sha256\" отсутствует"_s},
@@ -461,8 +461,8 @@ TEST(RunJournalTest, LostPlansAndPagesAreContinuedAndTheirLinesTakenOut)
 
     // Nothing fetched again yet: everything lost is still missing.
     const harvest::Recovery none = continuation.recovery();
-    EXPECT_EQ(std::tuple(none.plansLost, none.plansRecovered, none.plansNotRetried, none.pagesLost,
-                         none.pagesRecovered, none.pagesNotRetried),
+    EXPECT_EQ(std::tuple(none.plansLost, none.plansRecovered, none.plansNotRetried, none.pagesLost, none.pagesRecovered,
+                         none.pagesNotRetried),
               std::tuple(2, 0, 2, 1, 0, 1));
     EXPECT_TRUE(none.stillMissing());
 
@@ -470,9 +470,8 @@ TEST(RunJournalTest, LostPlansAndPagesAreContinuedAndTheirLinesTakenOut)
     QStringList logged;
     {
         const auto journal = RunJournal::reopen(folder.path(), u"data1.csv"_s);
-        continuation.takeOutLostLines(folder.path(), journal.get(), [&logged](const QString& line) {
-            logged.append(line);
-        });
+        continuation.takeOutLostLines(folder.path(), journal.get(),
+                                      [&logged](const QString& line) { logged.append(line); });
     }
     EXPECT_EQ(testsupport::readFile(table), header + one);
     EXPECT_EQ(logged, QStringList{u"Из таблицы убраны строки планов с недостающими данными (1): эти планы "
@@ -513,8 +512,8 @@ TEST(RunJournalTest, LostPlansAndPagesAreContinuedAndTheirLinesTakenOut)
     continuation.planWalked(2, harvest::PlanKind::PlanSchedule, kLinkC, true);
     continuation.keyPhraseSearched(0, 0);
     const harvest::Recovery some = continuation.recovery();
-    EXPECT_EQ(std::tuple(some.plansLost, some.plansRecovered, some.plansNotRetried, some.pagesLost,
-                         some.pagesRecovered, some.pagesNotRetried),
+    EXPECT_EQ(std::tuple(some.plansLost, some.plansRecovered, some.plansNotRetried, some.pagesLost, some.pagesRecovered,
+                         some.pagesNotRetried),
               std::tuple(2, 1, 0, 1, 1, 0));
     EXPECT_FALSE(some.stillMissing());
     ASSERT_TRUE(testsupport::writeFile(table, header + one));
