@@ -152,7 +152,7 @@ platform::Outcome<QStringList> pageList(const QJsonObject& record)
         return QStringList();
     const QJsonArray array = pages.toArray();
     QStringList names;
-    for (const QJsonValue& page : array) {
+    for (const QJsonValue page : array) {
         bool number = false;
         if (page.isString())
             page.toString().toInt(&number);
