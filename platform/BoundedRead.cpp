@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QFileDevice>
 
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -54,17 +58,30 @@ Outcome<QByteArray> readBounded(QIODevice& device, qint64 limit)
 
 Outcome<QByteArray> readRegularFile(const QString& path, qint64 limit)
 {
+    const QString folder = u"это папка, а не файл"_s;
+    const QString notRegular =
+        u"это не обычный файл (именованный канал, устройство или сокет), такой файл не читается"_s;
+#ifdef Q_OS_WIN
+    // Windows names no pipe with a file's name; a folder or a device is told
+    // apart before and after the opening.
+    if (QFileInfo(path).isDir())
+        return failed(folder);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    if (file.isSequential())
+        return failed(notRegular);
+    return readBounded(file, limit);
+#else
     // O_NONBLOCK: opening a named pipe waits for a writer otherwise.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const bool folder = S_ISDIR(status.st_mode);
+        const bool isFolder = S_ISDIR(status.st_mode);
         ::close(fd);
-        return failed(folder
-                          ? u"это папка, а не файл"_s
-                          : u"это не обычный файл (именованный канал, устройство или сокет), такой файл не читается"_s);
+        return failed(isFolder ? folder : notRegular);
     }
     // A regular file: reads never wait, so blocking mode makes no difference.
     QFile file;
@@ -73,6 +90,7 @@ Outcome<QByteArray> readRegularFile(const QString& path, qint64 limit)
         return failed(file.errorString());
     }
     return readBounded(file, limit);
+#endif
 }
 
 }  // namespace platform
