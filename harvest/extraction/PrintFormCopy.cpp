@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -103,7 +104,9 @@ platform::Outcome<> savePrintFormCopy(const QString& folder, const QString& valu
         return failed(file.errorString());
     file.close();
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+    // The paths as the file system names them (UTF-16 on Windows): a folder
+    // with letters outside the system's code page is renamed in too.
+    std::filesystem::rename(QFileInfo(file.fileName()).filesystemFilePath(), QFileInfo(path).filesystemFilePath(),
                             error);
     if (error)
         return failed(QString::fromLocal8Bit(error.message()));
