@@ -22,12 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The name libxlsxwriter opens files by: UTF-8 on Windows (it converts to wide
-// characters itself), the file system's encoding elsewhere.
+// The name libxlsxwriter opens files by. Built with MinGW it opens them with
+// the C library's fopen, which reads a name in the system's ANSI code page
+// (1251 on a Russian Windows, so Cyrillic folders work); elsewhere the file
+// system's encoding.
 QByteArray nativeName(const QString& path)
 {
 #ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(path).toUtf8();
+    return QDir::toNativeSeparators(path).toLocal8Bit();
 #else
     return QFile::encodeName(path);
 #endif
