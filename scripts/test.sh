@@ -67,7 +67,8 @@ stage "Fuzzing (${fuzz_seconds}s a target)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPH_BUILD_FUZZ=ON -DPH_BUILD_TESTS=OFF -DPH_BUILD_APPS=OFF \
   -DPH_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build build/fuzz -j "$jobs"
+# Only the fuzz targets and the libraries they link.
+cmake --build build/fuzz -j "$jobs" --target ph_fuzz_targets
 shopt -s nullglob
 # The targets run side by side, one a core; each one's last lines follow.
 fuzz_one() {
