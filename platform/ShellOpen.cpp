@@ -5,8 +5,11 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
+// windows.h first: shellapi.h uses its declarations.
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 #endif
 
 namespace platform {

@@ -118,6 +118,9 @@ build_zlib() {
   cmake_cross -S "$dir" -B "$dir/build"
   cmake --build "$dir/build" -j "$jobs"
   cmake --install "$dir/build"
+  # zlib's CMake names the import library libzlib.dll.a; libxlsxwriter's
+  # pkg-config file links "-lz".
+  cp "$win_prefix/lib/libzlib.dll.a" "$win_prefix/lib/libz.dll.a"
 }
 
 build_openssl() {

@@ -190,6 +190,8 @@ TEST(FileLock, OneHolderAtATimeAndReleasedWithTheObject)
     EXPECT_EQ(testsupport::readFile(table), QByteArray("x"));
 }
 
+#ifndef Q_OS_WIN
+// Named pipes and devices under file names are POSIX's.
 TEST(FileLock, NoRegularFileIsRefusedByName)
 {
     testsupport::TempFolder folder;
@@ -205,5 +207,6 @@ TEST(FileLock, NoRegularFileIsRefusedByName)
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().startsWith(u"не удалось открыть "_s + folder.file(u"missing"_s) + u": "_s));
 }
+#endif
 
 }  // namespace

@@ -238,6 +238,8 @@ TEST(ReadProxyFileTest, ReadsTheFileInTheFolder)
     EXPECT_EQ(proxy->port, u"3128"_s);
 }
 
+#ifndef Q_OS_WIN
+// POSIX file modes and users.
 TEST(ReadProxyFileTest, UnreadableFileIsAFailure)
 {
     if (geteuid() == 0)
@@ -250,6 +252,7 @@ TEST(ReadProxyFileTest, UnreadableFileIsAFailure)
     file.setPermissions(QFileDevice::WriteOwner);
     EXPECT_THROW(harvest::readProxyFile(dir.path() + u"/"_s), platform::Failure);
 }
+#endif
 
 TEST(ReadProxyFileTest, AFolderNamedLikeTheFileIsAFailure)
 {
@@ -258,6 +261,8 @@ TEST(ReadProxyFileTest, AFolderNamedLikeTheFileIsAFailure)
     EXPECT_THROW(harvest::readProxyFile(dir.path() + u"/"_s), platform::Failure);
 }
 
+#ifndef Q_OS_WIN
+// Named pipes and devices under file names are POSIX's.
 // A named pipe, a device or a folder named proxy.txt (or a link to one) is
 // refused with its cause, without waiting for a writer; a link to a regular
 // file is read, and a link to nothing is refused rather than ignored.
@@ -305,5 +310,6 @@ TEST(ReadProxyFileTest, OnlyARegularFileIsRead)
         }
     }
 }
+#endif
 
 }  // namespace

@@ -445,6 +445,8 @@ TEST(TableComparisonFailure, AFolderIsNoTable)
         platform::Failure);
 }
 
+#ifndef Q_OS_WIN
+// Named pipes and devices under file names are POSIX's.
 // What a table to compare may be: regular files only, opened without waiting
 // on a pipe; its size and its lines bounded, refused as soon as a bound is
 // passed (here with small bounds of 8192 bytes a table, 2048 a line).
@@ -521,5 +523,6 @@ TEST(PositionsTableReaderBounds, RefusesWhatIsNoFileOrTooLarge)
         }
     }
 }
+#endif
 
 }  // namespace
