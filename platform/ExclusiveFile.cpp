@@ -113,7 +113,7 @@ Outcome<> replaceFile(const QString& from, const QString& to)
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
-    return failed(u"не удалось заменить файл "_s + to);
+    return failed(qt_error_string(static_cast<int>(GetLastError())));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return failed(systemReason(errno));

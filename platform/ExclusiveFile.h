@@ -35,10 +35,11 @@ Outcome<> writeAll(QFile& file, QByteArrayView bytes);
 // where the file system can); never replaces what is there.
 Outcome<> renameWithoutReplacing(const QString& from, const QString& to);
 
-// Puts the file from in the place of the file to, atomically: to names the
-// old file or the new one, never neither. Only for a file of this run's own
-// (a table it holds the lock of) rewritten whole; a symbolic link at to is
-// replaced, not followed.
+// Puts the file from in the place of whatever has the name to, atomically:
+// to names the old file or the new one, never neither. For a file of this
+// run's own rewritten whole (a table it holds the lock of, a print-form copy);
+// a symbolic link at to is replaced, not followed. A failure gives the
+// system's reason.
 Outcome<> replaceFile(const QString& from, const QString& to);
 
 // How many ticks from the first one are tried before a name is given up on.

@@ -1,12 +1,10 @@
 #include "harvest/extraction/PrintFormCopy.h"
 
+#include "platform/ExclusiveFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -103,13 +101,9 @@ platform::Outcome<> savePrintFormCopy(const QString& folder, const QString& valu
     if (!file.flush())
         return failed(file.errorString());
     file.close();
-    std::error_code error;
-    // The paths as the file system names them (UTF-16 on Windows): a folder
-    // with letters outside the system's code page is renamed in too.
-    std::filesystem::rename(QFileInfo(file.fileName()).filesystemFilePath(), QFileInfo(path).filesystemFilePath(),
-                            error);
-    if (error)
-        return failed(QString::fromLocal8Bit(error.message()));
+    const platform::Outcome<> replaced = platform::replaceFile(file.fileName(), path);
+    if (!replaced)
+        return failed(replaced.error());
     file.setAutoRemove(false);
     return {};
 }

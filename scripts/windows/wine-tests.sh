@@ -44,4 +44,4 @@ LANG=ru_RU.UTF-8 ctest --test-dir "$build" --output-on-failure -j "$jobs" --time
 
 echo "--- the Windows programs against the demo portal"
 PH_WIN_DIST=$build/dist/plan-harvester PH_WIN_BUILD=$build PH_LINUX_BUILD=$linux \
-  PH_SCREENSHOT=$root/docs/window-windows.png python3 tests/windows/wine_checks.py
+  PH_SCREENSHOT=$root/docs/window-windows.png /usr/bin/python3 tests/windows/wine_checks.py

@@ -110,8 +110,10 @@ def log_lines(path, encoding):
     """The log's lines without their timestamps and file names with ticks."""
     lines = []
     for line in path.read_bytes().decode(encoding).splitlines():
-        line = re.sub(r"^\d{2}\.\d{2}\.\d{4} \d{1,2}:\d{2}:\d{2}(\.\d+)?:?\s*", "", line)
-        line = re.sub(r"[A-Za-z]:?[\\/][^\s\"]*|/[^\s\"]+", "<path>", line)
+        # The timestamp in the locale's short date (Linux "18 Dec 2026 3:15:06",
+        # a Russian Windows "18.12.2026 3:15:06").
+        line = re.sub(r"^(\d{1,2}\.\d{2}\.\d{4}|\d{1,2} \S+ \d{4}) \d{1,2}:\d{2}:\d{2}(\.\d+)?:?\s*", "", line)
+        line = re.sub(r"(?:[A-Za-z]:)?[\\/][^\s\"]*", "<path>", line)
         line = re.sub(r"\d{4,}", "<n>", line)
         lines.append(line)
     return lines
@@ -203,11 +205,15 @@ def main():
             shutil.copytree(DIST, window_dir)
             env = environment(portal)
             env["PLAN_HARVESTER_SCREENSHOT"] = str(Path(SCREENSHOT).resolve())
-            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", WINE,
-                                   str(window_dir / "plan-harvester.exe")], cwd=portal.dir, env=env,
-                                  capture_output=True, timeout=600)
+            # Its output goes to a file: Wine's server outlives the window and
+            # would hold a pipe open.
+            with open(work / "window.err", "wb") as err_file:
+                subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", WINE,
+                                str(window_dir / "plan-harvester.exe")], cwd=portal.dir, env=env,
+                               stdout=subprocess.DEVNULL, stderr=err_file, timeout=600)
             check("the window harvested into its folder", only(window_dir, "data*.csv") is not None
-                  and only(window_dir, "data*.xlsx") is not None, done.stderr.decode(errors="replace")[-500:])
+                  and only(window_dir, "data*.xlsx") is not None,
+                  (work / "window.err").read_bytes().decode(errors="replace")[-500:])
             check("the window's picture was saved", Path(SCREENSHOT).is_file())
 
         # The installer, silently, and the installed command line.
