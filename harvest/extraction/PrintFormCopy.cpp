@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -87,24 +86,26 @@ platform::Outcome<> savePrintFormCopy(const QString& folder, const QString& valu
     const auto failed = [&path](const QString& reason) {
         return platform::failed(u"Не удалось сохранить печатную форму в файл "_s + path + u": "_s + reason);
     };
-    QTemporaryFile file(folder + u".print-form-XXXXXX"_s);
-    if (!file.open())
-        return failed(file.errorString());
+    // A file of its own (QFile, whose handle is gone once closed: a temporary
+    // file of Qt's keeps Windows from renaming it).
+    platform::Outcome<std::unique_ptr<QFile>> created = platform::createPartFile(folder, u".print-form-"_s);
+    if (!created)
+        return failed(created.error());
+    const std::unique_ptr<QFile> file = std::move(created).value();
+    const QString partPath = file->fileName();
     // A short write is followed by another for the rest, whose failure gives
     // the system's reason (a full disk, a file size limit).
-    for (qint64 done = 0; done < body.size();) {
-        const qint64 written = file.write(body.constData() + done, body.size() - done);
-        if (written <= 0)
-            return failed(file.errorString());
-        done += written;
+    const platform::Outcome<> written = platform::writeAll(*file, body);
+    file->close();
+    if (!written) {
+        QFile::remove(partPath);
+        return failed(written.error());
     }
-    if (!file.flush())
-        return failed(file.errorString());
-    file.close();
-    const platform::Outcome<> replaced = platform::replaceFile(file.fileName(), path);
-    if (!replaced)
+    const platform::Outcome<> replaced = platform::replaceFile(partPath, path);
+    if (!replaced) {
+        QFile::remove(partPath);
         return failed(replaced.error());
-    file.setAutoRemove(false);
+    }
     return {};
 }
 
