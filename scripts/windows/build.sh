@@ -33,8 +33,7 @@ export PKG_CONFIG_SYSROOT_DIR=
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DPH_WINDOWS_PREFIX="$win_prefix" -DCMAKE_BUILD_TYPE=Release -DPH_WERROR=ON \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 cmake --build "$build" -j "$jobs"
 
 dist=$build/dist/plan-harvester

@@ -167,10 +167,17 @@ TEST(RunJournalTest, ResumableRunChecksTheJournalAgainstTheTable)
 TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
 {
     testsupport::TempFolder folder;
-    const auto unfinished = [&](const QString& table, const QStringList& keys, qint64 secondsAgo) {
+    // A run of keys secondsAgo: stopped, or completed having lost a plan.
+    const auto unfinished = [&](const QString& table, const QStringList& keys, qint64 secondsAgo,
+                                bool completedWithALoss = false) {
         harvest::ControlSnapshot c = inputs();
         c.keyLines = keys;
-        RunJournal::start(folder.path(), table, c, kPortal, kHeader, {})->recordEnd(u"stopped"_s);
+        {
+            const auto journal = RunJournal::start(folder.path(), table, c, kPortal, kHeader, {});
+            if (completedWithALoss)
+                journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 0, kHeader, {}, true);
+            journal->recordEnd(completedWithALoss ? u"completed"_s : u"stopped"_s);
+        }
         EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(kHeader, 'x')));
         QFile journal(folder.file(RunJournal::fileNameFor(table)));
         EXPECT_TRUE(journal.open(QIODevice::ReadWrite));
@@ -180,13 +187,15 @@ TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
     unfinished(u"data1.csv"_s, {u"A"_s}, 300);
     unfinished(u"data2.csv"_s, {u"A"_s}, 100);
     unfinished(u"data3.csv"_s, {u"B"_s}, 10);
-    {
-        // The newest journal of A belongs to a completed run.
+    // A run of keys that completed with all its data, newest of all.
+    const auto completed = [&](const QString& table, const QStringList& keys) {
         harvest::ControlSnapshot c = inputs();
-        c.keyLines = {u"A"_s};
-        RunJournal::start(folder.path(), u"data4.csv"_s, c, kPortal, kHeader, {})->recordEnd(u"completed"_s);
-        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data4.csv"_s), QByteArray(kHeader, 'x')));
-    }
+        c.keyLines = keys;
+        RunJournal::start(folder.path(), table, c, kPortal, kHeader, {})->recordEnd(u"completed"_s);
+        EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(kHeader, 'x')));
+    };
+    // The newest journal of A belongs to a completed run.
+    completed(u"data4.csv"_s, {u"A"_s});
 
     const std::optional<harvest::UnfinishedRun> a = harvest::unfinishedRunIn(folder.path(), {u"A"_s}, kPortal);
     ASSERT_TRUE(a.has_value());
@@ -198,28 +207,9 @@ TEST(RunJournalTest, UnfinishedRunInAFolderIsTheNewestOfTheSameKeys)
 
     // A run that completed with a plan lost is offered while it is the newest
     // of its key list (C), not once a later run of the list was made (D).
-    const auto completedWithALoss = [&](const QString& table, const QStringList& keys, qint64 secondsAgo) {
-        harvest::ControlSnapshot c = inputs();
-        c.keyLines = keys;
-        {
-            const auto journal = RunJournal::start(folder.path(), table, c, kPortal, kHeader, {});
-            journal->recordPlan(0, harvest::PlanKind::PurchasePlan, kLinkA, 0, kHeader, {}, true);
-            journal->recordEnd(u"completed"_s);
-        }
-        EXPECT_TRUE(testsupport::writeFile(folder.file(table), QByteArray(kHeader, 'x')));
-        QFile journal(folder.file(RunJournal::fileNameFor(table)));
-        EXPECT_TRUE(journal.open(QIODevice::ReadWrite));
-        EXPECT_TRUE(
-            journal.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
-    };
-    completedWithALoss(u"data5.csv"_s, {u"C"_s}, 50);
-    completedWithALoss(u"data6.csv"_s, {u"D"_s}, 50);
-    {
-        harvest::ControlSnapshot c = inputs();
-        c.keyLines = {u"D"_s};
-        RunJournal::start(folder.path(), u"data7.csv"_s, c, kPortal, kHeader, {})->recordEnd(u"completed"_s);
-        ASSERT_TRUE(testsupport::writeFile(folder.file(u"data7.csv"_s), QByteArray(kHeader, 'x')));
-    }
+    unfinished(u"data5.csv"_s, {u"C"_s}, 50, true);
+    unfinished(u"data6.csv"_s, {u"D"_s}, 50, true);
+    completed(u"data7.csv"_s, {u"D"_s});
     const std::optional<harvest::UnfinishedRun> c = harvest::unfinishedRunIn(folder.path(), {u"C"_s}, kPortal);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->tablePath, folder.file(u"data5.csv"_s));
