@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace harvest {
 
-namespace {
-
-QString planKey(int keyLine, PlanKind kind, const QString& link)
-{
-    return QString::number(keyLine) + u' ' + planKindName(kind) + u' ' + link;
-}
-
-}  // namespace
-
 Continuation::Continuation(JournalState state) : m_state(std::move(state))
 {
 }
@@ -75,16 +66,19 @@ void Continuation::takeOutLostLines(const QString& folder, RunJournal* journal,
     }
 }
 
+bool Continuation::searchFinishedWhole(int keyLine) const
+{
+    return m_state.finishedKeyPhrases.contains(keyLine) && !m_state.lostPages.contains(keyLine);
+}
+
 bool Continuation::passesOverKeyPhrase(int keyLine) const
 {
-    return m_state.finishedKeyPhrases.contains(keyLine) && !m_state.lostPages.contains(keyLine) &&
-           lostPlansOf(keyLine).isEmpty();
+    return searchFinishedWhole(keyLine) && lostPlansOf(keyLine).isEmpty();
 }
 
 bool Continuation::retriesOnlyLostPlans(int keyLine) const
 {
-    return m_state.finishedKeyPhrases.contains(keyLine) && !m_state.lostPages.contains(keyLine) &&
-           !lostPlansOf(keyLine).isEmpty();
+    return searchFinishedWhole(keyLine) && !lostPlansOf(keyLine).isEmpty();
 }
 
 QList<JournalState::PlanRef> Continuation::lostPlansOf(int keyLine) const
@@ -99,7 +93,7 @@ QList<JournalState::PlanRef> Continuation::lostPlansOf(int keyLine) const
 
 void Continuation::planWalked(int keyLine, PlanKind kind, const QString& link, bool lost)
 {
-    const QString key = planKey(keyLine, kind, link);
+    const QString key = journalPlanKey(keyLine, kind, link);
     m_plansRetried.insert(key);
     if (lost)
         m_plansRecovered.remove(key);
@@ -116,7 +110,7 @@ Recovery Continuation::recovery() const
 {
     Recovery recovery;
     for (const JournalState::PlanRef& plan : m_state.lostPlans) {
-        const QString key = planKey(plan.line, plan.kind, plan.link);
+        const QString key = journalPlanKey(plan.line, plan.kind, plan.link);
         ++recovery.plansLost;
         if (m_plansRecovered.contains(key))
             ++recovery.plansRecovered;

@@ -66,6 +66,9 @@ public:
     static QString planPassedOverLine(const QString& link);
 
 private:
+    // Whether the key phrase of keyLine finished with every result page loaded.
+    bool searchFinishedWhole(int keyLine) const;
+
     JournalState m_state;
     // The lock on the table that takeOutLostLines replaced: held too, so that
     // no run takes it in the meantime.

@@ -13,8 +13,6 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace harvest {
@@ -31,11 +29,6 @@ QJsonArray toArray(const QStringList& lines)
     for (const QString& line : lines)
         array.append(line);
     return array;
-}
-
-QString planKey(int line, PlanKind kind, const QString& link)
-{
-    return QString::number(line) + u' ' + planKindName(kind) + u' ' + link;
 }
 
 [[noreturn]] void failWriting(const QFile& file)
@@ -162,24 +155,27 @@ void RunJournal::append(const QByteArray& record)
         failWriting(*m_file);
 }
 
+QString journalPlanKey(int line, PlanKind kind, const QString& link)
+{
+    return QString::number(line) + u' ' + planKindName(kind) + u' ' + link;
+}
+
 bool JournalState::planFinished(int line, PlanKind kind, const QString& link) const
 {
-    return m_finishedPlans.contains(planKey(line, kind, link));
+    return m_finishedPlans.contains(journalPlanKey(line, kind, link));
 }
 
 void JournalState::addFinishedPlan(int line, PlanKind kind, const QString& link)
 {
-    m_finishedPlans.insert(planKey(line, kind, link));
-    lostPlans.removeIf([&](const PlanRef& p) { return p.line == line && p.kind == kind && p.link == link; });
+    m_finishedPlans.insert(journalPlanKey(line, kind, link));
+    lostPlans.removeAll(PlanRef{line, kind, link});
 }
 
 void JournalState::addLostPlan(int line, PlanKind kind, const QString& link)
 {
-    const bool known = std::any_of(lostPlans.begin(), lostPlans.end(), [&](const PlanRef& p) {
-        return p.line == line && p.kind == kind && p.link == link;
-    });
-    if (!known)
-        lostPlans.append({line, kind, link});
+    const PlanRef plan{line, kind, link};
+    if (!lostPlans.contains(plan))
+        lostPlans.append(plan);
 }
 
 bool JournalState::holdsLostLines() const

@@ -113,6 +113,8 @@ struct JournalState {
         int line = 0;
         PlanKind kind = PlanKind::PurchasePlan;
         QString link;
+
+        bool operator==(const PlanRef&) const = default;
     };
     QList<PlanRef> lostPlans;
     // Key-list lines whose last search gave up on result pages: those pages.
@@ -138,6 +140,9 @@ struct JournalState {
 private:
     QSet<QString> m_finishedPlans;
 };
+
+// The key that names a plan walk of key-list line `line` (link as kind).
+QString journalPlanKey(int line, PlanKind kind, const QString& link);
 
 // A portal address as the journal keeps it and messages show it: without a
 // user name or password.
