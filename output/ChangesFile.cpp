@@ -202,7 +202,7 @@ ComparisonSummary compareWithOldTable(const QString& oldPath, const QString& fol
         u"Сравнение с таблицей %1: добавлено %2, удалено %3, изменено %4, без изменений %5; изменения записаны в "
         u"файл %6"_s.arg(summary.oldTable, QString::number(counts.added), QString::number(counts.removed),
                          QString::number(counts.changed), QString::number(counts.unchanged),
-                         folder + summary.changesFile);
+                         QDir::toNativeSeparators(folder + summary.changesFile));
     if (summary.plansNotCompared > 0)
         line += u"; позиции планов с недостающими данными не сравнивались: планов %1, строк %2"_s.arg(
             QString::number(summary.plansNotCompared), QString::number(counts.notCompared));

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 QByteArray toSystemCodePage(const QString& text)
@@ -15,6 +17,12 @@ QString fromSystemCodePage(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::System);
     return decoder.decode(bytes);
+}
+
+bool systemCodePageIsUtf8()
+{
+    static const bool utf8 = toSystemCodePage(u"\u044F"_s) == QByteArrayLiteral("\xD1\x8F");
+    return utf8;
 }
 
 }  // namespace platform

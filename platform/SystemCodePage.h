@@ -9,5 +9,8 @@ namespace platform {
 // encoding elsewhere. Characters it cannot hold are written as '?'.
 QByteArray toSystemCodePage(const QString& text);
 QString fromSystemCodePage(const QByteArray& bytes);
+// Whether that code page is UTF-8 (as on Linux; on Windows only when the
+// system is set to it).
+bool systemCodePageIsUtf8();
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -46,6 +48,10 @@ DecodedText decodeText(const QByteArray& bytes)
         return {decodeWith(QStringConverter::Utf16BE, view.sliced(kUtf16BEBom.size())), TextEncoding::Utf16BE};
     if (!isValidUtf8(view))
         return {fromWindows1251(view), TextEncoding::Windows1251};
+    const bool ascii =
+        std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && !systemCodePageIsUtf8())
+        return {decodeWith(QStringConverter::Utf8, view), TextEncoding::Utf8NoMark};
     return {fromSystemCodePage(bytes), TextEncoding::SystemCodePage};
 }
 
@@ -60,6 +66,8 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
             return kUtf16BEBom + encodeWith(QStringConverter::Utf16BE, text);
         case TextEncoding::Windows1251:
             return toWindows1251(text);
+        case TextEncoding::Utf8NoMark:
+            return encodeWith(QStringConverter::Utf8, text);
         case TextEncoding::SystemCodePage:
             break;
     }

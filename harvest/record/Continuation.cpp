@@ -49,6 +49,13 @@ void Continuation::takeOutLostLines(const QString& folder, RunJournal* journal,
             throw;
         }
     }
+#ifdef Q_OS_WIN
+    // Windows replaces no file that is open, not even through a handle that
+    // lets it be deleted: the old table's lock goes first. Another run that
+    // took it in between would hold the old table open, so the replacing
+    // fails and says so; the copy that replaces it is locked already.
+    m_state.tableLock.reset();
+#endif
     const platform::Outcome<> replaced = platform::replaceFile(table.path, tablePath);
     if (!replaced) {
         QFile::remove(table.path);

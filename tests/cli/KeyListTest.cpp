@@ -1,7 +1,5 @@
 #include "cli/KeyList.h"
 
-#include "platform/SystemCodePage.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Utf16BigEndianWithMark",
                                QByteArray("\xFE\xFF", 2) + Utf16Bytes(kInstitution + u"\r\n\r\n"_s, false),
                                {kInstitution, u""_s}},
-                      FileCase{"SystemCodePageWithoutMark",
-                               platform::toSystemCodePage(kInstitution + u"\r\n7530000048"_s),
-                               {kInstitution, u"7530000048"_s}},
+                      // As Notepad saves it on Windows 10 and later, and as a Linux editor does.
+                      FileCase{
+                          "Utf8WithoutMark", kInstitution.toUtf8() + "\r\n7530000048", {kInstitution, u"7530000048"_s}},
                       // "Учреждение №1" as a Windows desktop writes it: У 0xD3, ч 0xF7,
                       // р 0xF0, е 0xE5, ж 0xE6, д 0xE4, н 0xED, и 0xE8, № 0xB9.
                       FileCase{"Windows1251WithoutMark",

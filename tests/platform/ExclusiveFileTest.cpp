@@ -67,11 +67,11 @@ void expectUntouched(const testsupport::TempFolder& folder, const QString& name,
             EXPECT_EQ(testsupport::readFile(folder.file(name)), QByteArray("earlier"));
             break;
         case Planted::LinkToAFile:
-            EXPECT_TRUE(QFileInfo(folder.file(name)).isSymLink());
+            EXPECT_TRUE(testsupport::isPlantedLink(folder.file(name)));
             EXPECT_EQ(testsupport::readFile(target), QByteArray("target"));
             break;
         case Planted::DanglingLink:
-            EXPECT_TRUE(QFileInfo(folder.file(name)).isSymLink());
+            EXPECT_TRUE(testsupport::isPlantedLink(folder.file(name)));
             EXPECT_FALSE(QFileInfo::exists(target));
             break;
     }

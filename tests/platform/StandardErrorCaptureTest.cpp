@@ -2,6 +2,9 @@
 // everything else reaches the real standard error, from any thread.
 #include "platform/StandardErrorCapture.h"
 
+#include "platform/SystemCodePage.h"
+#include "tests/support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -24,20 +27,29 @@ protected:
     std::string outside() { return testing::internal::GetCapturedStderr(); }
 };
 
+// A word the libraries would write in the system's code page (a file name in
+// their message): Cyrillic where the code page holds it, Latin letters beyond
+// ASCII where it does not (a Western Windows).
+QString wordOfTheCodePage()
+{
+    return testsupport::systemCodePageHoldsCyrillic() ? u"Ключ"_s : u"Schlüssel"_s;
+}
+
 TEST_F(StandardErrorCaptureTest, KeptLinesComeBackAndTheRestGoesOn)
 {
+    const QString word = wordOfTheCodePage();
     QStringList kept;
     {
         platform::StandardErrorCapture capture(kLibraryTags);
         std::fputs("[ERROR][src/packager.c:1711]: Error adding member to zipfile\n", stderr);
         std::fputs("a line of someone else\n", stderr);
-        std::fprintf(stderr, "[WARNING]: %s\r\n", "Ключ");
+        std::fprintf(stderr, "[WARNING]: %s\r\n", platform::toSystemCodePage(word).constData());
         std::fputs("no line end", stderr);
         kept = capture.take();
         EXPECT_TRUE(capture.take().isEmpty());
     }
-    EXPECT_EQ(kept,
-              (QStringList{u"[ERROR][src/packager.c:1711]: Error adding member to zipfile"_s, u"[WARNING]: Ключ"_s}));
+    EXPECT_EQ(kept, (QStringList{u"[ERROR][src/packager.c:1711]: Error adding member to zipfile"_s,
+                                 u"[WARNING]: "_s + word}));
     EXPECT_EQ(outside(), "a line of someone else\nno line end");
 }
 

@@ -24,6 +24,11 @@ QByteArray bytes(std::initializer_list<unsigned char> values)
     return out;
 }
 
+// What valid UTF-8 beyond ASCII without a mark is read as: the system's code
+// page where that is UTF-8 (Linux), UTF-8 without a mark elsewhere (Windows).
+const TextEncoding kUnmarkedUtf8 =
+    platform::systemCodePageIsUtf8() ? TextEncoding::SystemCodePage : TextEncoding::Utf8NoMark;
+
 struct DecodeCase {
     const char* name;
     QByteArray file;
@@ -58,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Ключ\r\n12"_s, TextEncoding::Utf16BE},
                     DecodeCase{"EightBitNoMark", QByteArray("7707083893\r\n5260000000\r\n"),
                                u"7707083893\r\n5260000000\r\n"_s, TextEncoding::SystemCodePage},
-                    DecodeCase{"EightBitLettersNoMark", platform::toSystemCodePage(u"ключ"_s), u"ключ"_s,
-                               TextEncoding::SystemCodePage},
+                    DecodeCase{"Utf8LettersNoMark", bytes({0xD0, 0xBA, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87}), u"ключ"_s,
+                               kUnmarkedUtf8},
                     DecodeCase{"OnlyAUtf8Mark", bytes({0xEF, 0xBB, 0xBF}), QString(), TextEncoding::Utf8},
                     DecodeCase{"EmptyFile", QByteArray(), QString(), TextEncoding::SystemCodePage},
                     // Bytes that are not valid UTF-8 come from a Russian Windows desktop.
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes({0xFE, 0xFF, 0x04, 0x4E, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x31})},
         EncodeCase{"EightBitHasNoMark", u"12\r\n34"_s, TextEncoding::SystemCodePage, QByteArray("12\r\n34")},
         EncodeCase{"EmptyUtf8IsTheMarkAlone", QString(), TextEncoding::Utf8, bytes({0xEF, 0xBB, 0xBF})},
-        EncodeCase{"Windows1251HasNoMark", u"ю\r\n1"_s, TextEncoding::Windows1251, bytes({0xFE, 0x0D, 0x0A, 0x31})}),
+        EncodeCase{"Windows1251HasNoMark", u"ю\r\n1"_s, TextEncoding::Windows1251, bytes({0xFE, 0x0D, 0x0A, 0x31})},
+        EncodeCase{"Utf8NoMarkHasNoMark", u"ю\r\n1"_s, kUnmarkedUtf8, bytes({0xD1, 0x8E, 0x0D, 0x0A, 0x31})}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 // One byte of the code page and the character it stands for, as the code page's
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                  TextEncoding::Windows1251},
         Unmarked{"Utf8Letters",
                  bytes({0xD0, 0x9A, 0xD0, 0xBB, 0xD1, 0x8E, 0xD1, 0x87, 0x20, 0xE2, 0x84, 0x96, 0x31, 0x0D, 0x0A}),
-                 u"Ключ №1\r\n"_s, TextEncoding::SystemCodePage},
+                 u"Ключ №1\r\n"_s, kUnmarkedUtf8},
         Unmarked{"AsciiOnly", QByteArray("7707083893\r\n"), u"7707083893\r\n"_s, TextEncoding::SystemCodePage},
         Unmarked{"Empty", QByteArray(), QString(), TextEncoding::SystemCodePage},
         // Sequences a UTF-8 reader must refuse: a lead byte cut off at the end,

@@ -17,6 +17,15 @@ public:
 
     // Whether the limit is in force (false on systems without it).
     bool active() const { return m_active; }
+    // Whether this system has such a limit at all (Windows has none).
+    static constexpr bool available()
+    {
+#ifdef Q_OS_UNIX
+        return true;
+#else
+        return false;
+#endif
+    }
 
 private:
     bool m_active = false;

@@ -1,7 +1,10 @@
 #include "tests/support/Files.h"
 
+#include "platform/SystemCodePage.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -49,6 +52,23 @@ QList<QByteArray> tableLines(const QString& path)
     bytes.chop(2);
     bytes.replace("\r\n", "\n");
     return bytes.split('\n');
+}
+
+bool isPlantedLink(const QString& path)
+{
+#ifdef Q_OS_WIN
+    // A shell link's header: its size, 0x4C, as a little-endian 32-bit number.
+    const QFileInfo info(path);
+    return info.isFile() && readFile(path).startsWith(QByteArray("\x4C\0\0\0", 4));
+#else
+    return QFileInfo(path).isSymLink();
+#endif
+}
+
+bool systemCodePageHoldsCyrillic()
+{
+    const QString letters = QStringLiteral(u"Ключ");
+    return platform::fromSystemCodePage(platform::toSystemCodePage(letters)) == letters;
 }
 
 }  // namespace testsupport

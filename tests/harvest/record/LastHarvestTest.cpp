@@ -117,12 +117,16 @@ TEST(LastHarvestTest, ChoosesTheNewestCompletedHarvestOfTheSameKeyList)
          [](const TempFolder& f) { writeTable(f.file(u"changes-200.csv"_s)); }, false},
         {"no end time", [](QJsonObject& r) { r[u"ended"_s] = u"вчера"_s; }, none, false},
         {"the table is gone", same, [](const TempFolder& f) { QFile::remove(f.file(u"data200.csv"_s)); }, false},
+#ifndef Q_OS_WIN
+        // A symbolic link (QFile::link makes a shell shortcut on Windows, an
+        // ordinary file that is no table).
         {"the table is a link", same,
          [](const TempFolder& f) {
              QFile::remove(f.file(u"data200.csv"_s));
              QFile::link(f.file(u"data100.csv"_s), f.file(u"data200.csv"_s));
          },
          false},
+#endif
         {"the table is a folder", same,
          [](const TempFolder& f) {
              QFile::remove(f.file(u"data200.csv"_s));

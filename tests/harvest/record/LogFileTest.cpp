@@ -2,6 +2,7 @@
 
 #include "platform/SystemCodePage.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,8 +160,8 @@ TEST(RunLogFileTest, TakenNamesAreLeftAsTheyAreAndTheNextTickIsTaken)
     EXPECT_FALSE(QFileInfo::exists(folder + u"log-3.txt"_s));
     EXPECT_EQ(fileBytes(folder + u"log-1.txt"_s), QByteArray("another run's log"));
     EXPECT_EQ(fileBytes(target), QByteArray("precious"));
-    EXPECT_TRUE(QFileInfo(folder + u"log-2.txt"_s).isSymLink());
-    EXPECT_TRUE(QFileInfo(folder + u"log-5.txt"_s).isSymLink());
+    EXPECT_TRUE(testsupport::isPlantedLink(folder + u"log-2.txt"_s));
+    EXPECT_TRUE(testsupport::isPlantedLink(folder + u"log-5.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(folder + u"missing.txt"_s));
 }
 

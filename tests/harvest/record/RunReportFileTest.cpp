@@ -54,7 +54,7 @@ TEST(RunReportFile, TakenNamesAreLeftAsTheyAre)
     EXPECT_EQ(testsupport::readFile(folder.file(u"report-8.json"_s)), kReport);
     EXPECT_EQ(testsupport::readFile(folder.file(u"report-5.json"_s)), QByteArray("another run's report"));
     EXPECT_EQ(testsupport::readFile(folder.file(u"target.txt"_s)), QByteArray("precious"));
-    EXPECT_TRUE(QFileInfo(folder.file(u"report-6.json"_s)).isSymLink());
+    EXPECT_TRUE(testsupport::isPlantedLink(folder.file(u"report-6.json"_s)));
     EXPECT_FALSE(QFileInfo::exists(folder.file(u"missing"_s)));
     EXPECT_EQ(namesIn(folder.path()).size(), 5);
 }
@@ -76,6 +76,8 @@ TEST(RunReportFile, NotWrittenWholeMeansNotThereAndSaysWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.sizeLimit > 0 && !testsupport::FileSizeLimit::available())
+            continue;
         testsupport::TempFolder base;
         const QString folder = base.path() + c.folder;
         platform::Outcome<QString> written = QString();

@@ -201,6 +201,8 @@ TEST(RunSettingsTest, TestRetryPauseComesFromTheEnvironmentWithinBounds)
 // logged, with the line that names the file last.
 TEST(ScraperTest, RunWhoseFrontEndIsGoneStillSavesItsLog)
 {
+    if (!testsupport::systemCodePageHoldsCyrillic())
+        GTEST_SKIP() << "the log file is written in the system's code page, which holds no Cyrillic here";
     RunHarness h;
     h.controls.keyLines = {u"  "_s};
     h.frontEnd.detach();

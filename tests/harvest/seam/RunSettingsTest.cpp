@@ -55,7 +55,10 @@ TEST(RunSettingsTest, BlankPortalAddressIsRefusedNotReplaced)
     const Case cases[] = {
         {QByteArray("https://127.0.0.1:8443"), u"https://127.0.0.1:8443"_s, {}},
         {QByteArray("https://127.0.0.1:8443//"), u"https://127.0.0.1:8443"_s, {}},
+#ifndef Q_OS_WIN
+        // Windows keeps no empty variables: setting one to nothing removes it.
         {QByteArray(""), {}, kBlankPortal},
+#endif
         {QByteArray("   "), {}, kBlankPortal},
         {QByteArray(" \t\n"), {}, kBlankPortal},
     };

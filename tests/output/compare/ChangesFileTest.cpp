@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkbookTestSupport.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -89,15 +90,15 @@ TEST_F(ChangesFile, CompareWithOldTableWritesBesideTheNewTableAndLogsTheCounts)
         output::compareWithOldTable(m_folder.file(u"data1.csv"_s), m_folder.path(), u"data2.csv"_s,
                                     [&log](const QString& message) { log.append(message); });
     const QString name = summary.changesFile;
-    EXPECT_EQ(summary.oldTable, m_folder.file(u"data1.csv"_s));
+    EXPECT_EQ(summary.oldTable, QDir::toNativeSeparators(m_folder.file(u"data1.csv"_s)));
     EXPECT_EQ(summary.counts, (output::ComparisonCounts{1, 1, 1, 0}));
     EXPECT_EQ(summary.plansNotCompared, 0);
     EXPECT_TRUE(QRegularExpression(u"^changes--?\\d+\\.csv$"_s).match(name).hasMatch()) << name.toStdString();
     EXPECT_EQ(testsupport::readFile(m_folder.file(name)).toStdString(), Expected().toStdString());
     ASSERT_EQ(log.size(), 1);
-    const QString expected = u"Сравнение с таблицей "_s + m_folder.file(u"data1.csv"_s) +
+    const QString expected = u"Сравнение с таблицей "_s + QDir::toNativeSeparators(m_folder.file(u"data1.csv"_s)) +
                              u": добавлено 1, удалено 1, изменено 1, без изменений 0; изменения записаны в файл "_s +
-                             m_folder.path() + name;
+                             QDir::toNativeSeparators(m_folder.path() + name);
     EXPECT_EQ(log.first().toStdString(), expected.toStdString());
 }
 

@@ -407,7 +407,8 @@ TEST_P(TableComparisonFailure, NamesTheFileAndSaysWhy)
                 [&heardAny](output::LineChange, const QString&, const QList<int>&) { heardAny = true; });
             ADD_FAILURE() << "no failure; the bad table was the " << (badIsOld ? "old" : "new") << " one";
         } catch (const platform::Failure& failure) {
-            EXPECT_TRUE(failure.message().contains(u"\""_s + bad + u"\""_s)) << failure.message().toStdString();
+            EXPECT_TRUE(failure.message().contains(u"\""_s + QDir::toNativeSeparators(bad) + u"\""_s))
+                << failure.message().toStdString();
             EXPECT_TRUE(failure.message().contains(QString::fromUtf8(c.message))) << failure.message().toStdString();
         }
         EXPECT_FALSE(heardAny);

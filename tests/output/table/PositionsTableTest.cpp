@@ -3,6 +3,7 @@
 
 #include "TableWriterRows.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,7 +122,7 @@ TEST_F(PositionsTableTest, TakenNamesAreLeftAsTheyAreAndTheNextTickIsTaken)
     EXPECT_EQ(fileBytes(u"data12.csv"_s), FileOf({}));
     EXPECT_EQ(fileBytes(u"data7.csv"_s), QByteArray(5000, 'x'));
     EXPECT_EQ(fileBytes(u"target.txt"_s), QByteArray("precious"));
-    EXPECT_TRUE(QFileInfo(m_folder + u"data8.csv"_s).isSymLink());
+    EXPECT_TRUE(testsupport::isPlantedLink(m_folder + u"data8.csv"_s));
     EXPECT_FALSE(QFileInfo::exists(m_folder + u"missing.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(m_folder + u"data11.csv"_s));
     EXPECT_EQ(m_log, QStringList{u"Данные будут записываться в файл "_s + QDir::toNativeSeparators(m_folder) +
