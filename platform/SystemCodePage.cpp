@@ -21,8 +21,8 @@ QString fromSystemCodePage(const QByteArray& bytes)
 
 bool systemCodePageIsUtf8()
 {
-    static const bool utf8 = toSystemCodePage(u"\u044F"_s) == QByteArrayLiteral("\xD1\x8F");
-    return utf8;
+    static const bool kUtf8 = toSystemCodePage(u"\u044F"_s) == QByteArrayLiteral("\xD1\x8F");
+    return kUtf8;
 }
 
 }  // namespace platform
