@@ -23,6 +23,7 @@ import time
 from pathlib import Path
 
 WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
+WINESERVER = str(Path(WINE).parent / "wineserver")
 DIST = Path(os.environ["PH_WIN_DIST"]).resolve()
 LINUX = Path(os.environ["PH_LINUX_BUILD"]).resolve()
 WIN_BUILD = Path(os.environ.get("PH_WIN_BUILD", DIST.parent.parent)).resolve()
@@ -94,6 +95,40 @@ def wait_for_first_plan(folder, timeout=300):
             return True
         time.sleep(0.05)
     return False
+
+
+def wine_processes():
+    """The executables Wine's own process list holds (winedbg's "info proc")."""
+    listing = subprocess.run([WINE, "winedbg", "--command", "info proc"], capture_output=True, timeout=120,
+                             env=dict(os.environ, WINEDEBUG="-all"))
+    return re.findall(r"'([^']+)'", listing.stdout.decode(errors="replace"))
+
+
+def window_ended(proc, folder, picture, timeout=600):
+    """Waits for the window to harvest, save its picture, close and end.
+
+    Under Xvfb, Wine keeps the Linux side of a program that drew with Mesa
+    waiting on its server after the program has ended on the Windows side.
+    The program counts as ended once it is gone from Wine's process list; the
+    waiting Linux process and Wine's server are then stopped.
+    """
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            return proc.returncode == 0, f"status {proc.returncode}"
+        if picture.is_file() and only(folder, "log-*.txt") is not None and \
+                "plan-harvester.exe" not in wine_processes():
+            break
+        time.sleep(1)
+    else:
+        subprocess.run(["pkill", "-f", "plan-harvester.exe"])
+        subprocess.run([WINESERVER, "-k"])
+        proc.kill()
+        return False, f"still running after {timeout} s; picture {picture.is_file()}, Wine lists {wine_processes()}"
+    subprocess.run(["pkill", "-f", "plan-harvester.exe"])
+    subprocess.run([WINESERVER, "-k"])
+    proc.wait(timeout=60)
+    return True, ""
 
 
 def finished(proc, timeout=600):
@@ -199,23 +234,6 @@ def main():
               only(cyr_out, "data*.csv") is not None and only(cyr_out, "data*.xlsx") is not None,
               err.decode(errors="replace")[-400:])
 
-        # The window: Start against the demo portal, its table and workbook, its picture.
-        if SCREENSHOT and shutil.which("xvfb-run"):
-            window_dir = work / "window"
-            shutil.copytree(DIST, window_dir)
-            env = environment(portal)
-            env["PLAN_HARVESTER_SCREENSHOT"] = str(Path(SCREENSHOT).resolve())
-            # Its output goes to a file: Wine's server outlives the window and
-            # would hold a pipe open.
-            with open(work / "window.err", "wb") as err_file:
-                subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", WINE,
-                                str(window_dir / "plan-harvester.exe")], cwd=portal.dir, env=env,
-                               stdout=subprocess.DEVNULL, stderr=err_file, timeout=600)
-            check("the window harvested into its folder", only(window_dir, "data*.csv") is not None
-                  and only(window_dir, "data*.xlsx") is not None,
-                  (work / "window.err").read_bytes().decode(errors="replace")[-500:])
-            check("the window's picture was saved", Path(SCREENSHOT).is_file())
-
         # The installer, silently, and the installed command line.
         setup = only(WIN_BUILD, "plan-harvester-*-setup.exe")
         if setup is not None:
@@ -232,6 +250,32 @@ def main():
                   and table.read_bytes() == lt.read_bytes(), f"status {status}")
         else:
             check("an installer was built", False)
+        # The window: Start against the demo portal, its table and workbook, its picture.
+        if SCREENSHOT and shutil.which("xvfb-run"):
+            window_dir = work / "window"
+            shutil.copytree(DIST, window_dir)
+            env = environment(portal)
+            env["PLAN_HARVESTER_SCREENSHOT"] = str(Path(SCREENSHOT).resolve())
+            picture = Path(SCREENSHOT)
+            picture.unlink(missing_ok=True)
+            # The window starts Wine's desktop on the Xvfb display: a server of
+            # its own, started afresh, so that none of the console programs'
+            # state is left to wait on.
+            subprocess.run([WINESERVER, "-k"])
+            subprocess.run([WINESERVER, "-w"])
+            # Its output goes to a file: Wine's server outlives the window and
+            # would hold a pipe open.
+            with open(work / "window.err", "wb") as err_file:
+                proc = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", WINE,
+                                         str(window_dir / "plan-harvester.exe")], cwd=portal.dir, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=err_file)
+                ended, why = window_ended(proc, window_dir, picture)
+            check("the window harvested into its folder", only(window_dir, "data*.csv") is not None
+                  and only(window_dir, "data*.xlsx") is not None,
+                  (work / "window.err").read_bytes().decode(errors="replace")[-500:])
+            check("the window's picture was saved", picture.is_file())
+            check("the window closed itself and its program ended", ended, why)
+
     finally:
         portal.stop()
         shutil.rmtree(work, ignore_errors=True)
