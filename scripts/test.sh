@@ -12,9 +12,8 @@
 #   5. runs each fuzz target for a short fixed budget (PH_FUZZ_SECONDS, default 30);
 #   6. when the Windows libraries are built (scripts/windows/deps.sh), builds the
 #      Windows programs (warnings are errors), the portable zip and the installer,
-#      and with PH_WINE_TESTS=1 tests them under Wine (otherwise it says in one
-#      line that it did not); without the libraries it says in one line that it
-#      skipped this and how to build them.
+#      and tests them under Wine (scripts/windows/wine-tests.sh); without the
+#      libraries it says in one line that it skipped this and how to build them.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,14 +107,7 @@ stage "Windows: cross-built, tested under Wine, the installer"
 # Needs the Windows libraries, built once per machine outside the tree.
 if bash scripts/windows/deps.sh --check; then
   bash scripts/windows/build.sh
-  # Not every unit test passes under Wine yet (paths in messages, links and
-  # the ANSI code page differ on Windows): the Wine tests run when asked for,
-  # and this stage says so when they are not.
-  if [ "${PH_WINE_TESTS:-0}" = 1 ]; then
-    bash scripts/windows/wine-tests.sh build/release
-  else
-    echo "Wine tests not run: some unit tests still fail under Wine; run them with PH_WINE_TESTS=1 bash scripts/test.sh or bash scripts/windows/wine-tests.sh"
-  fi
+  bash scripts/windows/wine-tests.sh build/release
 else
   echo "Windows stage skipped: no Windows libraries in $(bash scripts/windows/deps.sh --prefix); build them once with: bash scripts/windows/deps.sh"
 fi

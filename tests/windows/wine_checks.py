@@ -254,7 +254,10 @@ def main():
         if SCREENSHOT and shutil.which("xvfb-run"):
             window_dir = work / "window"
             shutil.copytree(DIST, window_dir)
-            env = environment(portal)
+            # Under the Russian locale, as its users' Windows runs and as the
+            # checks before it left Wine's prefix: a window started under
+            # another locale after that is left waiting by Wine when it ends.
+            env = environment(portal, "ru_RU.UTF-8")
             env["PLAN_HARVESTER_SCREENSHOT"] = str(Path(SCREENSHOT).resolve())
             picture = Path(SCREENSHOT)
             picture.unlink(missing_ok=True)
