@@ -51,8 +51,13 @@ lint_pid=$!
 trap 'kill "$lint_pid" 2>/dev/null || true' EXIT
 bash scripts/check-package.sh build/release
 
+# The AddressSanitizer build uses clang: it compiles these sources with the
+# sanitizers in about 40% less time than gcc, and its warnings are errors too.
+# (clang 14's ThreadSanitizer fails inside QProcess's clone(): that build stays
+# with gcc.)
 stage "Every test, with AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_WERROR=ON -DPH_SANITIZE=address,undefined
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPH_WERROR=ON \
+  -DPH_SANITIZE=address,undefined
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900
