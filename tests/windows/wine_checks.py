@@ -104,31 +104,41 @@ def wine_processes():
     return re.findall(r"'([^']+)'", listing.stdout.decode(errors="replace"))
 
 
-def window_ended(proc, folder, picture, timeout=600):
+def window_ended(proc, folder, picture, timeout=600, grace=60):
     """Waits for the window to harvest, save its picture, close and end.
 
-    Under Xvfb, Wine keeps the Linux side of a program that drew with Mesa
-    waiting on its server after the program has ended on the Windows side.
-    The program counts as ended once it is gone from Wine's process list; the
-    waiting Linux process and Wine's server are then stopped.
+    Returns whether the window finished its work and closed itself (its log
+    saved, its key lists written back at closing), and a note when its program
+    was still there `grace` seconds later: under Xvfb, Wine at times keeps a
+    program that drew with Mesa waiting inside its exit after its window has
+    closed (its main thread in NtWaitForMultipleObjects, Mesa's threads
+    idle). Such a program is stopped, with Wine's server, and the note says so.
     """
     deadline = time.monotonic() + timeout
+    closed_at = None
     while time.monotonic() < deadline:
         if proc.poll() is not None:
-            return proc.returncode == 0, f"status {proc.returncode}"
-        if picture.is_file() and only(folder, "log-*.txt") is not None and \
-                "plan-harvester.exe" not in wine_processes():
+            return proc.returncode == 0, f"status {proc.returncode}", ""
+        closed = picture.is_file() and only(folder, "log-*.txt") is not None and \
+            (folder / "keys.txt").is_file()
+        if closed and closed_at is None:
+            closed_at = time.monotonic()
+        if closed_at is not None and ("plan-harvester.exe" not in wine_processes()
+                                      or time.monotonic() - closed_at > grace):
             break
         time.sleep(1)
-    else:
-        subprocess.run(["pkill", "-f", "plan-harvester.exe"])
-        subprocess.run([WINESERVER, "-k"])
-        proc.kill()
-        return False, f"still running after {timeout} s; picture {picture.is_file()}, Wine lists {wine_processes()}"
+    note = ""
+    if proc.poll() is None and closed_at is not None and "plan-harvester.exe" in wine_processes():
+        note = f"the window's program was still waiting inside its exit {grace} s after its window closed; stopped"
     subprocess.run(["pkill", "-f", "plan-harvester.exe"])
     subprocess.run([WINESERVER, "-k"])
-    proc.wait(timeout=60)
-    return True, ""
+    try:
+        proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+    if closed_at is None:
+        return False, f"not closed after {timeout} s; picture {picture.is_file()}", note
+    return True, "", note
 
 
 def finished(proc, timeout=600):
@@ -272,12 +282,14 @@ def main():
                 proc = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", WINE,
                                          str(window_dir / "plan-harvester.exe")], cwd=portal.dir, env=env,
                                         stdout=subprocess.DEVNULL, stderr=err_file)
-                ended, why = window_ended(proc, window_dir, picture)
+                closed, why, note = window_ended(proc, window_dir, picture)
             check("the window harvested into its folder", only(window_dir, "data*.csv") is not None
                   and only(window_dir, "data*.xlsx") is not None,
                   (work / "window.err").read_bytes().decode(errors="replace")[-500:])
             check("the window's picture was saved", picture.is_file())
-            check("the window closed itself and its program ended", ended, why)
+            check("the window closed itself (its log saved, its key lists written back)", closed, why)
+            if note:
+                print("note  " + note, flush=True)
 
     finally:
         portal.stop()
