@@ -26,3 +26,5 @@ win_runtime_dirs=(
 )
 # Wine's 64-bit loader; Debian does not put it on PATH.
 win_wine=${PH_WINE:-/usr/lib/wine/wine64}
+# Wine's server, beside its loader (not on PATH).
+win_wineserver=$(dirname "$win_wine")/wineserver

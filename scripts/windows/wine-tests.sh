@@ -29,16 +29,16 @@ if [ ! -x "$linux/demo-portal/demo-portal" ] || [ ! -x "$linux/cli/plan-harveste
 fi
 
 wine_dir=$(mktemp -d "${TMPDIR:-/tmp}/plan-harvester-wine.XXXXXX")
-trap '"$(dirname "$win_wine")/wineserver" -k 2>/dev/null || true; rm -rf "$wine_dir"' EXIT
+trap '"$win_wineserver" -k 2>/dev/null || true; rm -rf "$wine_dir"' EXIT
 export WINEPREFIX=$wine_dir/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINE=$win_wine
+export WINE=$win_wine WINESERVER=$win_wineserver
 # Where the unit tests find their DLLs: the prefix's and the compiler's runtime.
 winpath=$(printf 'Z:%s;' "$win_prefix/bin" "${win_runtime_dirs[@]}" | tr '/' '\\')
 export WINEPATH=${winpath%;}
 "$WINE" wineboot --init > /dev/null 2>&1
 # wineboot returns before the new prefix is set up; a program started meanwhile
 # can be left waiting when it exits.
-"$(dirname "$win_wine")/wineserver" -w
+"$win_wineserver" -w
 
 echo "--- unit tests under Wine (C.UTF-8)"
 LANG=C.UTF-8 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

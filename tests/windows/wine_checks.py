@@ -23,7 +23,7 @@ import time
 from pathlib import Path
 
 WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
-WINESERVER = str(Path(WINE).parent / "wineserver")
+WINESERVER = os.environ.get("WINESERVER", str(Path(WINE).parent / "wineserver"))
 DIST = Path(os.environ["PH_WIN_DIST"]).resolve()
 LINUX = Path(os.environ["PH_LINUX_BUILD"]).resolve()
 WIN_BUILD = Path(os.environ.get("PH_WIN_BUILD", DIST.parent.parent)).resolve()
